@@ -1,0 +1,10 @@
+#include "dialboard.h"
+#include "platform/zorva.h"
+
+namespace zorva::dialboard {
+
+void registerForms()
+{
+}
+
+} // namespace zorva::dialboard

@@ -1,0 +1,128 @@
+#include "realhost.h"
+#include "commands.h"
+#include "printrender.h"
+#include "services.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QUrl>
+
+namespace zorva {
+
+void RealHost::beep()
+{
+    QApplication::beep();
+}
+
+int RealHost::messageBox(const QString& text, int style, const QString& title)
+{
+    QMessageBox box(QApplication::activeWindow());
+    box.setWindowTitle(title);
+    box.setText(text);
+    switch (style) {
+    case MsgError: box.setIcon(QMessageBox::Critical); break;
+    case MsgQuestion: box.setIcon(QMessageBox::Question); break;
+    case MsgInfo: box.setIcon(QMessageBox::Information); break;
+    default: box.setIcon(QMessageBox::NoIcon); break;
+    }
+    if (style == MsgQuestion) {
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        box.setDefaultButton(QMessageBox::Yes);
+    } else {
+        box.setStandardButtons(QMessageBox::Ok);
+    }
+    const int r = box.exec();
+    if (style == MsgQuestion)
+        return r == QMessageBox::Yes ? ResultYes : ResultNo;
+    return ResultOk;
+}
+
+bool RealHost::launch(const QString& commandLine, WindowState, QString* why)
+{
+    // Qt has no portable way to ask for a minimized start; the program opens
+    // as its desktop places it.
+    const auto cmd = resolveCommand(commandLine);
+    if (!cmd) {
+        if (why)
+            *why = QStringLiteral("No program for it was found on this computer.");
+        return false;
+    }
+    if (!QProcess::startDetached(cmd->program, cmd->arguments)) {
+        if (why)
+            *why = QStringLiteral("%1 did not start.").arg(cmd->program);
+        return false;
+    }
+    return true;
+}
+
+void RealHost::openDocument(const QString& fileOrUrl)
+{
+    const QUrl url = QUrl::fromUserInput(fileOrUrl, QDir::currentPath(), QUrl::AssumeLocalFile);
+    QDesktopServices::openUrl(url);
+}
+
+void RealHost::print(const PrintJob& job)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    const QPrinterInfo info = QPrinterInfo::defaultPrinter();
+    QString pdf;
+    if (info.isNull()) {
+        // No printer here: the page is kept as a PDF file in the documents folder.
+        QString dir = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        if (dir.isEmpty())
+            dir = QDir::homePath();
+        QDir().mkpath(dir);
+        const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh.mm.ss"));
+        pdf = QDir(dir).filePath(QStringLiteral("%1 %2.pdf").arg(app().title.trimmed(), stamp));
+        for (int n = 2; QFileInfo::exists(pdf); ++n)
+            pdf = QDir(dir).filePath(QStringLiteral("%1 %2 (%3).pdf").arg(app().title.trimmed(), stamp).arg(n));
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+    } else {
+        printer.setPrinterName(info.printerName());
+    }
+    printer.setDocName(app().title.trimmed());
+    if (renderPrintJob(job, printer) == 0) {
+        messageBox(QStringLiteral("The document could not be printed."), MsgError, app().title);
+        return;
+    }
+    if (!pdf.isEmpty())
+        messageBox(QStringLiteral("No printer is set up, so the page was saved as %1").arg(QDir::toNativeSeparators(pdf)),
+                   MsgInfo, app().title);
+}
+
+void RealHost::setClipboardText(const QString& text)
+{
+    QApplication::clipboard()->setText(text);
+}
+
+QString RealHost::clipboardText()
+{
+    return QApplication::clipboard()->text();
+}
+
+QString RealHost::openFileName(const QString& title, const QString& filter, const QString& folder)
+{
+    return QFileDialog::getOpenFileName(QApplication::activeWindow(), title, folder, filter);
+}
+
+QDateTime RealHost::now()
+{
+    return QDateTime::currentDateTime();
+}
+
+std::optional<RegistryValue> RealHost::readRegistry(const QString&, const QString&)
+{
+    // This host keeps no registry.
+    return std::nullopt;
+}
+
+} // namespace zorva

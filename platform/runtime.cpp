@@ -1,0 +1,187 @@
+#include "runtime.h"
+#include "controls.h"
+#include "form.h"
+
+#include <QApplication>
+
+namespace zorva {
+
+Runtime& Runtime::instance()
+{
+    static Runtime* r = new Runtime;   // lives as long as the process
+    return *r;
+}
+
+void Runtime::addFactory(const QString& name, std::function<Form*()> make)
+{
+    if (!m_factories.contains(name))
+        m_factories.insert(name, std::move(make));
+}
+
+Form* Runtime::loaded(const QString& name) const
+{
+    return m_forms.value(name).data();
+}
+
+QList<Form*> Runtime::loadedForms() const
+{
+    QList<Form*> out;
+    for (const auto& f : m_forms)
+        if (f)
+            out << f.data();
+    return out;
+}
+
+Form* Runtime::get(const QString& name)
+{
+    if (m_depth == 0) {
+        // Touched from outside any handler (start-up, tests): Load still runs as one.
+        Form* f = nullptr;
+        dispatch([&] { f = get(name); });
+        return f;
+    }
+    if (m_ended)
+        throw ProgramEnded{};
+    if (Form* f = loaded(name))
+        return f;
+    const auto make = m_factories.value(name);
+    if (!make)
+        return nullptr;
+    Form* f = make();
+    f->setObjectName(name);
+    m_forms.insert(name, f);
+    f->finishDeclaration();
+    emit formLoaded(name);
+    // Load is a handler of its own, run inside whatever caused the creation.
+    ++m_depth;
+    struct Leave { int& d; ~Leave() { --d; } } leave{m_depth};
+    f->on_Form_Load();
+    return f;
+}
+
+Form* Runtime::show(const QString& name)
+{
+    Form* f = get(name);
+    if (!f)
+        return nullptr;
+    m_started = true;
+    f->show();
+    f->raise();
+    f->activateWindow();
+    return f;
+}
+
+void Runtime::hide(Form* f)
+{
+    f->hide();
+}
+
+void Runtime::unload(Form* f)
+{
+    if (!f)
+        return;
+    const QString name = f->objectName();
+    if (m_forms.value(name) != f)
+        return;
+    m_forms.remove(name);
+    for (Timer* t : f->findChildren<Timer*>())
+        t->stop();
+    f->hide();
+    // The handler that unloads its own form may go on with it.
+    f->deleteLater();
+}
+
+void Runtime::dispatch(const std::function<void()>& handler)
+{
+    if (m_ended)
+        return;
+    ++m_depth;
+    try {
+        handler();
+    } catch (const ProgramEnded&) {
+    }
+    --m_depth;
+    if (m_depth == 0)
+        afterHandler();
+}
+
+void Runtime::afterHandler()
+{
+    if (m_ended)
+        return;
+    bool anyVisible = false;
+    for (const auto& f : std::as_const(m_forms))
+        if (f && f->isVisible())
+            anyVisible = true;
+    if (m_started && !anyVisible) {
+        terminate();
+        return;
+    }
+    // Ticks that fell inside the handler, once each.
+    const auto pending = std::exchange(m_pendingTicks, {});
+    for (const auto& t : pending)
+        if (t && t->enabled())
+            dispatch([&] { emit t->Tick(); });
+}
+
+void Runtime::tick(Timer* t)
+{
+    if (m_ended)
+        return;
+    if (m_depth > 0) {
+        if (!m_pendingTicks.contains(t))
+            m_pendingTicks << t;
+        return;
+    }
+    dispatch([t] { emit t->Tick(); });
+}
+
+void Runtime::end()
+{
+    terminate();
+    throw ProgramEnded{};
+}
+
+void Runtime::leaveIfEnded() const
+{
+    if (m_ended)
+        throw ProgramEnded{};
+}
+
+void Runtime::terminate()
+{
+    if (m_ended)
+        return;
+    m_ended = true;
+    m_pendingTicks.clear();
+    const auto forms = std::exchange(m_forms, {});
+    for (const auto& f : forms) {
+        if (!f)
+            continue;
+        for (Timer* t : f->findChildren<Timer*>())
+            t->stop();
+        f->hide();
+        f->deleteLater();
+    }
+    // Any dialog still open (a message box in a nested loop) goes too.
+    if (qApp)
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible())
+                w->close();
+    emit programEnded();
+    if (m_quit)
+        m_quit();
+}
+
+void Runtime::reset()
+{
+    const auto forms = std::exchange(m_forms, {});
+    for (const auto& f : forms)
+        delete f.data();
+    m_pendingTicks.clear();
+    m_ended = false;
+    m_started = false;
+    m_depth = 0;
+}
+
+} // namespace zorva

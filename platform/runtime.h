@@ -1,0 +1,89 @@
+#pragma once
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <functional>
+
+namespace zorva {
+
+class Form;
+class Timer;
+
+// Thrown by Runtime::end() to leave the running handler at once; the
+// dispatcher catches it. Nothing else may catch it.
+struct ProgramEnded {};
+
+// Owns the forms of the program and the order of events:
+// - one instance per form, created on first use (its Load runs then);
+// - show activates, hide keeps state and timers, unload destroys;
+// - handlers run one at a time; a timer tick that falls inside a running
+//   handler is delivered right after it;
+// - after a handler returns, a program with no visible form ends;
+// - end() closes every window at once and runs no further handler.
+class Runtime : public QObject {
+    Q_OBJECT
+public:
+    static Runtime& instance();
+
+    // Makes a form known under its name, so that windows of other libraries
+    // can reach it by name. Forms used through the typed calls register themselves.
+    template <class F> void add() { addFactory(F::Name, [] { return new F; }); }
+
+    template <class F> F& get() { add<F>(); return static_cast<F&>(*get(QString::fromLatin1(F::Name))); }
+    template <class F> F& show() { return static_cast<F&>(*show(QString::fromLatin1(F::Name))); }
+    template <class F> void hide() { if (auto* f = loaded(QString::fromLatin1(F::Name))) hide(f); }
+    template <class F> void unload() { if (auto* f = loaded(QString::fromLatin1(F::Name))) unload(f); }
+    template <class F> F* loaded() const { return static_cast<F*>(loaded(QString::fromLatin1(F::Name))); }
+
+    // By name: nullptr when this program has no such form.
+    Form* get(const QString& name);
+    Form* show(const QString& name);
+    Form* loaded(const QString& name) const;
+    bool knows(const QString& name) const { return m_factories.contains(name); }
+    void hide(Form* f);
+    void unload(Form* f);
+    QList<Form*> loadedForms() const;
+
+    // Runs one event handler with the program's rules around it.
+    void dispatch(const std::function<void()>& handler);
+    bool inHandler() const { return m_depth > 0; }
+
+    // Ends the program at once; never returns into the handler.
+    [[noreturn]] void end();
+    bool ended() const { return m_ended; }
+    // Leaves the handler if the program was ended meanwhile (e.g. during a modal dialog).
+    void leaveIfEnded() const;
+
+    // What ending does to the process: the programs quit the event loop.
+    void setQuit(std::function<void()> quit) { m_quit = std::move(quit); }
+
+    // Tests: drop every form and forget that the program ended.
+    void reset();
+
+    // Timers report ticks through here so that none interrupts a running handler.
+    void tick(Timer* t);
+
+signals:
+    void formLoaded(const QString& name);
+    void programEnded();
+
+private:
+    Runtime() = default;
+    void addFactory(const QString& name, std::function<Form*()> make);
+    void terminate();
+    void afterHandler();
+
+    QHash<QString, std::function<Form*()>> m_factories;
+    QHash<QString, QPointer<Form>> m_forms;
+    QList<QPointer<Timer>> m_pendingTicks;
+    std::function<void()> m_quit;
+    int m_depth = 0;
+    bool m_ended = false;
+    bool m_started = false;
+};
+
+inline Runtime& rt() { return Runtime::instance(); }
+
+} // namespace zorva

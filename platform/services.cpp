@@ -1,0 +1,130 @@
+#include "services.h"
+#include "form.h"
+#include "runtime.h"
+
+#include <QCoreApplication>
+#include <QLocale>
+
+namespace zorva {
+
+namespace {
+Host* g_host = nullptr;
+}
+
+Host& host()
+{
+    Q_ASSERT_X(g_host, "zorva::host", "no host installed");
+    return *g_host;
+}
+
+Host* setHost(Host* h)
+{
+    return std::exchange(g_host, h);
+}
+
+QString AppInfo::path() const
+{
+    return QCoreApplication::applicationDirPath();
+}
+
+AppInfo& app()
+{
+    static AppInfo info;
+    return info;
+}
+
+int msgBox(const QString& text, int style, const QString& title)
+{
+    const int r = host().messageBox(text, style, title.isEmpty() ? app().title : title);
+    rt().leaveIfEnded();
+    return r;
+}
+
+void beep(int times)
+{
+    for (int i = 0; i < times; ++i)
+        host().beep();
+}
+
+bool tryLaunch(const QString& commandLine, WindowState state)
+{
+    return host().launch(commandLine, state, nullptr);
+}
+
+void launch(const QString& commandLine, WindowState state)
+{
+    QString why;
+    if (!host().launch(commandLine, state, &why)) {
+        QString text = QStringLiteral("\"%1\" could not be started.").arg(commandLine);
+        if (!why.isEmpty())
+            text += QLatin1Char(' ') + why;
+        msgBox(text, MsgError);
+    }
+}
+
+void openDocument(const QString& fileOrUrl)
+{
+    host().openDocument(fileOrUrl);
+}
+
+QString timeText(const QTime& t)
+{
+    // The locale's long time format without its time-zone name.
+    QString f = QLocale().timeFormat(QLocale::LongFormat);
+    QString out;
+    bool quoted = false;
+    for (QChar c : f) {
+        if (c == QLatin1Char('\''))
+            quoted = !quoted;
+        if (!quoted && c == QLatin1Char('t'))
+            continue;
+        out += c;
+    }
+    out = out.trimmed();
+    if (!out.contains(QLatin1Char('s')))
+        out = QStringLiteral("HH:mm:ss");
+    return QLocale().toString(t, out);
+}
+
+QString currentTimeText()
+{
+    return timeText(host().now().time());
+}
+
+void setClipboardText(const QString& text)
+{
+    host().setClipboardText(text);
+}
+
+Printer& printer()
+{
+    static Printer p;
+    return p;
+}
+
+void Printer::print(const QString& text)
+{
+    // A text with line breaks prints as several lines.
+    QString t = text;
+    t.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    for (const QString& line : t.split(QLatin1Char('\n')))
+        m_job.append(PrintItem{PrintItem::Kind::Text, line, m_fontSize, {}});
+}
+
+void Printer::endDoc()
+{
+    if (m_job.isEmpty())
+        return;
+    const PrintJob job = std::exchange(m_job, {});
+    host().print(job);
+}
+
+void Printer::printForm(Form& form)
+{
+    PrintItem page;
+    page.kind = PrintItem::Kind::Image;
+    page.image = form.client()->grab().toImage();
+    host().print(PrintJob{page});
+}
+
+} // namespace zorva

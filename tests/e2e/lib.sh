@@ -1,0 +1,93 @@
+# Shared by the real-window tests: a private X server with a window manager,
+# helpers to wait for windows, and screenshots kept as artifacts.
+# Usage: source lib.sh; e2e_start; ...; (cleanup runs on exit)
+set -euo pipefail
+
+: "${ZORVA_BIN:?ZORVA_BIN must name the folder of the built programs}"
+: "${ZORVA_ARTIFACTS:=${TMPDIR:-/tmp}/zorva-artifacts}"
+mkdir -p "$ZORVA_ARTIFACTS"
+
+E2E_PIDS=()
+e2e_cleanup() {
+    local p
+    for p in "${E2E_PIDS[@]:-}"; do [ -n "$p" ] && kill "$p" 2>/dev/null || true; done
+    [ -n "${E2E_WORK:-}" ] && rm -rf "$E2E_WORK"
+}
+trap e2e_cleanup EXIT
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# Starts Xvfb on a free display, then openbox; exports DISPLAY.
+e2e_start() {
+    E2E_WORK=$(mktemp -d)
+    export HOME="$E2E_WORK/home" XDG_RUNTIME_DIR="$E2E_WORK/run"
+    mkdir -p "$HOME" "$XDG_RUNTIME_DIR"; chmod 700 "$XDG_RUNTIME_DIR"
+    unset WAYLAND_DISPLAY QT_QPA_PLATFORM
+    local d
+    for d in $(seq 70 140); do
+        [ -e "/tmp/.X11-unix/X$d" ] || [ -e "/tmp/.X$d-lock" ] && continue
+        Xvfb ":$d" -screen 0 1024x768x24 -nolisten tcp >"$E2E_WORK/xvfb.log" 2>&1 &
+        E2E_PIDS+=($!)
+        export DISPLAY=":$d"
+        local i
+        for i in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+        if xdpyinfo >/dev/null 2>&1; then
+            openbox >"$E2E_WORK/openbox.log" 2>&1 &
+            E2E_PIDS+=($!)
+            sleep 0.5
+            return 0
+        fi
+    done
+    fail "no X server could be started"
+}
+
+# Starts a program in the background; sets APP_PID.
+e2e_run() {
+    "$@" >"$E2E_WORK/app.log" 2>&1 &
+    APP_PID=$!
+    E2E_PIDS+=($APP_PID)
+}
+
+# Waits (up to $2 seconds, default 10) for a visible window whose title is
+# exactly $1; prints its id.
+wait_window() {
+    local title=$1 limit=${2:-10} end id
+    end=$(( $(date +%s%N) + limit * 1000000000 ))
+    while [ "$(date +%s%N)" -lt "$end" ]; do
+        id=$(xdotool search --onlyvisible --name "^$(printf '%s' "$title" | sed 's/[][\.*^$]/\\&/g')\$" 2>/dev/null | head -n1 || true)
+        [ -n "$id" ] && { echo "$id"; return 0; }
+        sleep 0.05
+    done
+    return 1
+}
+
+# Waits for no visible window titled $1.
+wait_no_window() {
+    local title=$1 limit=${2:-10} end
+    end=$(( $(date +%s%N) + limit * 1000000000 ))
+    while [ "$(date +%s%N)" -lt "$end" ]; do
+        xdotool search --onlyvisible --name "^$title\$" >/dev/null 2>&1 || return 0
+        sleep 0.05
+    done
+    return 1
+}
+
+# Waits for APP_PID to exit; prints its status.
+wait_exit() {
+    local limit=${1:-10} i
+    for i in $(seq $((limit * 20))); do
+        kill -0 "$APP_PID" 2>/dev/null || { wait "$APP_PID"; echo $?; return 0; }
+        sleep 0.05
+    done
+    return 1
+}
+
+# Clicks at x,y relative to a window.
+click_in() {
+    xdotool mousemove --window "$1" "$2" "$3" click 1
+}
+
+shot() {
+    import -window root "$ZORVA_ARTIFACTS/$1.png"
+    echo "screenshot: $ZORVA_ARTIFACTS/$1.png"
+}

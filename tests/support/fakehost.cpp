@@ -1,0 +1,64 @@
+#include "fakehost.h"
+#include "platform/runtime.h"
+#include "platform/services.h"
+
+namespace zorva::test {
+
+QStringList FakeHost::lines(const PrintJob& job)
+{
+    QStringList out;
+    for (const PrintItem& i : job)
+        if (i.kind == PrintItem::Kind::Text)
+            out << i.text;
+    return out;
+}
+
+int FakeHost::messageBox(const QString& text, int style, const QString& title)
+{
+    messages << Message{text, style, title};
+    if (duringMessage)
+        duringMessage(messages.last());
+    if (style == MsgQuestion)
+        return answers.isEmpty() ? ResultYes : answers.takeFirst();
+    return ResultOk;
+}
+
+bool FakeHost::launch(const QString& commandLine, WindowState state, QString* why)
+{
+    launches << Launch{commandLine, state};
+    if (unstartable.contains(commandLine)) {
+        if (why)
+            *why = QStringLiteral("No program for it was found on this computer.");
+        return false;
+    }
+    return true;
+}
+
+QString FakeHost::openFileName(const QString& title, const QString& filter, const QString& folder)
+{
+    dialogs << Dialog{title, filter, folder};
+    return fileAnswers.isEmpty() ? QString() : fileAnswers.takeFirst();
+}
+
+std::optional<RegistryValue> FakeHost::readRegistry(const QString& key, const QString& valueName)
+{
+    const auto it = registry.constFind(key + QLatin1Char('\\') + valueName);
+    if (it == registry.constEnd())
+        return std::nullopt;
+    return *it;
+}
+
+HostScope::HostScope() : m_previous(setHost(&host))
+{
+    rt().reset();
+    printer().reset();
+}
+
+HostScope::~HostScope()
+{
+    rt().reset();
+    printer().reset();
+    setHost(m_previous);
+}
+
+} // namespace zorva::test
