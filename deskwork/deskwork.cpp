@@ -1,10 +1,15 @@
 #include "deskwork.h"
-#include "platform/zorva.h"
+#include "sketch.h"
+#include "start.h"
+#include "word.h"
 
 namespace zorva::deskwork {
 
 void registerForms()
 {
+    rt().add<Form12>();
+    rt().add<Form13>();
+    rt().add<Form18>();
 }
 
 } // namespace zorva::deskwork

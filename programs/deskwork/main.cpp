@@ -1,0 +1,11 @@
+#include "deskwork/deskwork.h"
+#include "deskwork/start.h"
+#include "platform/program.h"
+
+int main(int argc, char** argv)
+{
+    return zorva::runProgram(argc, argv, {.title = "Zorva Deskwork", .major = 2, .minor = 0, .revision = 0}, [] {
+        zorva::deskwork::registerForms();
+        zorva::rt().show<zorva::deskwork::Form12>();
+    });
+}
