@@ -66,8 +66,10 @@ Form* Runtime::show(const QString& name)
         return nullptr;
     m_started = true;
     f->show();
-    f->raise();
-    f->activateWindow();
+    if (QGuiApplication::platformName() != QLatin1String("offscreen")) {
+        f->raise();
+        f->activateWindow();
+    }
     return f;
 }
 

@@ -1,0 +1,235 @@
+// The window runtime's lifetime rules, with small forms made for the purpose.
+#include "fakehost.h"
+#include "testmain.h"
+#include "platform/zorva.h"
+
+#include <QSignalSpy>
+
+using namespace zorva;
+
+namespace {
+
+int g_loads = 0;
+QStringList g_log;
+
+class FormA : public Form {
+public:
+    static constexpr const char* Name = "FormA";
+    FormA() : Form({.caption = "A", .place = {0, 0, 3000, 2000}})
+    {
+        Text1 = make<TextBox>("Text1", "", {0, 0, 1500, 300});
+        Command1 = make<CommandButton>("Command1", "Unload me", {0, 400, 1500, 300});
+        Command2 = make<CommandButton>("Command2", "End", {0, 800, 1500, 300});
+        Timer1 = timer("Timer1", 20, false);
+        on(Command1, &CommandButton::Click, &FormA::on_Command1_Click);
+        on(Command2, &CommandButton::Click, &FormA::on_Command2_Click);
+        on(Timer1, &Timer::Tick, &FormA::on_Timer1_Timer);
+    }
+    void on_Form_Load() override { ++g_loads; }
+    void on_Command1_Click()
+    {
+        rt().unload(this);
+        g_log << "after unload: " + Text1->text();   // the handler goes on
+        rt().show("FormB");
+    }
+    void on_Command2_Click()
+    {
+        g_log << "before end";
+        rt().end();
+        g_log << "after end";   // never runs
+    }
+    void on_Timer1_Timer() { ++ticks; }
+    TextBox* Text1;
+    CommandButton* Command1;
+    CommandButton* Command2;
+    Timer* Timer1;
+    int ticks = 0;
+};
+
+class FormB : public Form {
+public:
+    static constexpr const char* Name = "FormB";
+    FormB() : Form({.caption = "B", .place = {0, 0, 3000, 2000}})
+    {
+        Label1 = make<Label>("Label1", "under", {0, 0, 2000, 600});
+        Command1 = make<CommandButton>("Command1", "first", {0, 0, 1000, 300});
+        Command2 = make<CommandButton>("Command2", "second", {0, 0, 1000, 300});
+    }
+    Label* Label1;
+    CommandButton* Command1;
+    CommandButton* Command2;
+};
+
+} // namespace
+
+class TestRuntime : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { g_loads = 0; g_log.clear(); rt().add<FormA>(); rt().add<FormB>(); }
+
+    void createdOnFirstUseWithOneLoad()
+    {
+        test::HostScope scope;
+        QVERIFY(!rt().loaded<FormA>());
+        FormA& a = rt().get<FormA>();
+        QCOMPARE(g_loads, 1);
+        QVERIFY(!a.isVisible());
+        rt().show<FormA>();
+        rt().show<FormA>();
+        QCOMPARE(&rt().get<FormA>(), &a);
+        QCOMPARE(g_loads, 1);
+        QVERIFY(a.isVisible());
+    }
+
+    void unknownNameIsNoForm()
+    {
+        test::HostScope scope;
+        QCOMPARE(rt().show("frmNothing"), nullptr);
+        QCOMPARE(rt().get("frmNothing"), nullptr);
+    }
+
+    void hideKeepsStateAndTimers()
+    {
+        test::HostScope scope;
+        FormA& a = rt().show<FormA>();
+        rt().show<FormB>();   // another window keeps the program alive
+        a.Text1->setText("kept");
+        a.Timer1->setEnabled(true);
+        rt().hide<FormA>();
+        QVERIFY(!a.isVisible());
+        QTRY_VERIFY(a.ticks >= 2);
+        rt().show<FormA>();
+        QCOMPARE(&rt().get<FormA>(), &a);
+        QCOMPARE(a.Text1->text(), QString("kept"));
+        QCOMPARE(g_loads, 1);
+    }
+
+    void unloadDestroysAndNextUseIsFresh()
+    {
+        test::HostScope scope;
+        rt().show<FormB>();
+        FormA& a = rt().show<FormA>();
+        a.Text1->setText("typed");
+        QPointer<FormA> old(&a);
+        rt().dispatch([] { rt().unload<FormA>(); });
+        QVERIFY(!rt().loaded<FormA>());
+        QTRY_VERIFY(old.isNull());
+        FormA& again = rt().show<FormA>();
+        QCOMPARE(again.Text1->text(), QString());
+        QCOMPARE(g_loads, 2);
+    }
+
+    void handlerGoesOnAfterUnloadingItsOwnForm()
+    {
+        test::HostScope scope;
+        FormA& a = rt().show<FormA>();
+        a.Text1->setText("still here");
+        QTest::mouseClick(a.Command1, Qt::LeftButton);
+        QCOMPARE(g_log, QStringList{"after unload: still here"});
+        QVERIFY(!rt().loaded<FormA>());
+        QVERIFY(rt().loaded<FormB>() && rt().loaded<FormB>()->isVisible());
+        QVERIFY(!rt().ended());   // no window was visible only inside the handler
+    }
+
+    void endRunsNoFurtherHandler()
+    {
+        test::HostScope scope;
+        QSignalSpy ended(&rt(), &Runtime::programEnded);
+        FormA& a = rt().show<FormA>();
+        rt().show<FormB>();
+        a.Timer1->setEnabled(true);
+        QTest::mouseClick(a.Command2, Qt::LeftButton);
+        QCOMPARE(g_log, QStringList{"before end"});
+        QVERIFY(rt().ended());
+        QCOMPARE(ended.count(), 1);
+        QVERIFY(rt().loadedForms().isEmpty());
+        rt().dispatch([] { g_log << "late"; });
+        QCOMPARE(g_log, QStringList{"before end"});
+    }
+
+    void endsWhenNoWindowIsVisible_data()
+    {
+        QTest::addColumn<bool>("hideInstead");
+        QTest::newRow("closed by its title-bar box") << false;
+        QTest::newRow("hidden") << true;
+    }
+    void endsWhenNoWindowIsVisible()
+    {
+        // A loaded but hidden form does not keep the program alive.
+        QFETCH(bool, hideInstead);
+        test::HostScope scope;
+        FormA& a = rt().show<FormA>();
+        FormB& b = rt().show<FormB>();
+        rt().dispatch([] { rt().hide<FormB>(); });
+        QVERIFY(!rt().ended());
+        if (hideInstead)
+            rt().dispatch([] { rt().hide<FormA>(); });
+        else
+            a.close();
+        QVERIFY(rt().ended());
+        Q_UNUSED(b);
+    }
+
+    void closingOneOfTwoWindowsKeepsTheProgram()
+    {
+        test::HostScope scope;
+        rt().show<FormA>();
+        FormB& b = rt().show<FormB>();
+        b.close();
+        QVERIFY(!rt().loaded<FormB>());
+        QVERIFY(!rt().ended());
+    }
+
+    void tickInsideAHandlerWaitsForIt()
+    {
+        test::HostScope scope;
+        FormA& a = rt().show<FormA>();
+        a.Timer1->setEnabled(true);
+        rt().dispatch([&] {
+            const int before = a.ticks;
+            QTest::qWait(80);   // timers fire meanwhile
+            QCOMPARE(a.ticks, before);
+        });
+        QCOMPARE(a.ticks, 1);   // delivered once, right after
+    }
+
+    void modalBoxLeftWhenProgramEnds()
+    {
+        // A message box whose program ended meanwhile returns into no handler.
+        test::HostScope scope;
+        rt().show<FormA>();
+        scope.host.duringMessage = [](const auto&) { rt().dispatch([] { rt().end(); }); };
+        rt().dispatch([] {
+            msgBox("question");
+            g_log << "after box";
+        });
+        QVERIFY(rt().ended());
+        QVERIFY(g_log.isEmpty());
+    }
+
+    void labelsLieBeneathAndFirstDeclaredOnTop()
+    {
+        test::HostScope scope;
+        FormB& b = rt().show<FormB>();
+        QWidget* top = b.client()->childAt(5, 5);
+        QCOMPARE(top, b.Command1);
+        b.Command1->hide();
+        QCOMPARE(b.client()->childAt(5, 5), b.Command2);
+        b.Command2->hide();
+        QCOMPARE(b.client()->childAt(5, 5), b.Label1);
+    }
+
+    void timerBelowResolutionTicksAtIt()
+    {
+        Timer t;
+        t.setInterval(1);
+        t.setEnabled(true);
+        QVERIFY(t.isActive());
+        QCOMPARE(t.interval(), 1);
+        t.setEnabled(false);
+        QVERIFY(!t.isActive());
+    }
+};
+
+ZORVA_TEST_MAIN(TestRuntime, .title = "Runtime Test")
+#include "tst_runtime.moc"

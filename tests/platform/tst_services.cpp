@@ -1,0 +1,184 @@
+// Host-facing services: command lines, the printer, the time text.
+#include "fakehost.h"
+#include "testmain.h"
+#include "platform/commands.h"
+#include "platform/printrender.h"
+#include "platform/zorva.h"
+
+#include <QFile>
+#include <QPrinter>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+using namespace zorva;
+
+class TestServices : public QObject {
+    Q_OBJECT
+private slots:
+    void splitCommandLine_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QStringList>("parts");
+        QTest::newRow("plain") << "notepad.exe" << QStringList{"notepad.exe"};
+        QTest::newRow("applet") << "rundll32.exe shell32.dll,Control_RunDLL main.cpl @3"
+                                << QStringList{"rundll32.exe", "shell32.dll,Control_RunDLL", "main.cpl", "@3"};
+        QTest::newRow("quoted path") << "\"C:\\Program Files\\x.exe\" -a" << QStringList{"C:\\Program Files\\x.exe", "-a"};
+        QTest::newRow("extra blanks") << "  a   b " << QStringList{"a", "b"};
+        QTest::newRow("empty quotes") << "a \"\"" << QStringList{"a", ""};
+        QTest::newRow("nothing") << "" << QStringList{};
+        QTest::newRow("shell characters stay text") << "a;rm -rf $HOME" << QStringList{"a;rm", "-rf", "$HOME"};
+    }
+    void splitCommandLine()
+    {
+        QFETCH(QString, line);
+        QFETCH(QStringList, parts);
+        QCOMPARE(zorva::splitCommandLine(line), parts);
+    }
+
+    void resolveFindsCommandOrSubstitute_data()
+    {
+        QTest::addColumn<QStringList>("onPath");
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("runs");          // empty: nothing can run it
+        QTest::addColumn<QStringList>("arguments");
+        QTest::newRow("as written first") << QStringList{"notepad.exe", "gedit"} << "notepad.exe" << "notepad.exe" << QStringList{};
+        QTest::newRow("text editor for notepad") << QStringList{"mousepad"} << "notepad.exe" << "mousepad" << QStringList{};
+        QTest::newRow("editor preference order") << QStringList{"mousepad", "gedit"} << "NOTEPAD.EXE" << "gedit" << QStringList{};
+        QTest::newRow("word processor for write") << QStringList{"abiword"} << "write.exe" << "abiword" << QStringList{};
+        QTest::newRow("paint") << QStringList{"kolourpaint"} << "pbrush.exe" << "kolourpaint" << QStringList{};
+        QTest::newRow("font applet drops Windows arguments") << QStringList{"gnome-font-viewer"}
+            << "rundll32.exe shell32.dll,Control_RunDLL main.cpl @3" << "gnome-font-viewer" << QStringList{};
+        QTest::newRow("arguments kept as written") << QStringList{"tool"} << "tool a \"b c\"" << "tool" << QStringList{"a", "b c"};
+        QTest::newRow("nothing for it") << QStringList{"gedit"} << "pbrush.exe" << "" << QStringList{};
+        QTest::newRow("unknown program") << QStringList{} << "msinfo32.exe" << "" << QStringList{};
+    }
+    void resolveFindsCommandOrSubstitute()
+    {
+        QFETCH(QStringList, onPath);
+        QFETCH(QString, command);
+        QFETCH(QString, runs);
+        QFETCH(QStringList, arguments);
+        QTemporaryDir dir;
+        for (const QString& name : onPath) {
+            QFile f(dir.filePath(name));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("#!/bin/sh\n");
+            f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        }
+        const QByteArray oldPath = qgetenv("PATH");
+        qputenv("PATH", dir.path().toLocal8Bit());
+        const auto found = resolveCommand(command);
+        qputenv("PATH", oldPath);
+        if (runs.isEmpty()) {
+            QVERIFY(!found);
+        } else {
+            QVERIFY(found);
+            QCOMPARE(found->program, dir.filePath(runs));
+            QCOMPARE(found->arguments, arguments);
+        }
+    }
+
+    void failedLaunchIsReportedAndTheHandlerGoesOn()
+    {
+        test::HostScope scope;
+        scope.host.unstartable << "write.exe";
+        bool after = false;
+        rt().dispatch([&] {
+            launch("write.exe", WindowState::Minimized);
+            after = true;
+        });
+        QVERIFY(after);
+        QCOMPARE(scope.host.messages.size(), 1);
+        QCOMPARE(scope.host.messages[0].style, int(MsgError));
+        QCOMPARE(scope.host.messages[0].title, app().title);
+        QVERIFY(scope.host.messages[0].text.contains("write.exe"));
+        QVERIFY(!tryLaunch("write.exe", WindowState::Normal));
+        QCOMPARE(scope.host.messages.size(), 1);   // tryLaunch only reports
+    }
+
+    void printerKeepsFontSizePerLine()
+    {
+        test::HostScope scope;
+        printer().print("one\r\ntwo");
+        printer().setFontSize(20);
+        printer().print("");
+        printer().endDoc();
+        QCOMPARE(scope.host.printed.size(), 1);
+        const PrintJob& job = scope.host.printed[0];
+        QCOMPARE(test::FakeHost::lines(job), (QStringList{"one", "two", ""}));
+        QCOMPARE(job[0].fontSize, Printer::DefaultFontSize);
+        QCOMPARE(job[2].fontSize, 20.0);
+        printer().endDoc();   // nothing pending: no empty page
+        QCOMPARE(scope.host.printed.size(), 1);
+        QCOMPARE(printer().fontSize(), 20.0);   // persists between documents
+    }
+
+    void longTextPrintsWholeOnSeveralPages()
+    {
+        if (QStandardPaths::findExecutable("pdftotext").isEmpty())
+            QSKIP("pdftotext is not installed");
+        PrintJob job;
+        const QString longLine = QString("word ").repeated(400).trimmed() + " ENDOFLINE";
+        job << PrintItem{PrintItem::Kind::Text, longLine, 10, {}};
+        for (int i = 0; i < 150; ++i)
+            job << PrintItem{PrintItem::Kind::Text, QString("line %1").arg(i), 12, {}};
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath("out.pdf");
+        QPrinter p(QPrinter::HighResolution);
+        p.setOutputFormat(QPrinter::PdfFormat);
+        p.setOutputFileName(pdf);
+        const int pages = renderPrintJob(job, p);
+        QVERIFY(pages >= 3);
+        QProcess tt;
+        tt.start("pdftotext", {pdf, "-"});
+        QVERIFY(tt.waitForFinished());
+        const QString text = QString::fromUtf8(tt.readAllStandardOutput());
+        QVERIFY(text.contains("ENDOFLINE"));          // the end of the long line is not cut off
+        QCOMPARE(text.count("word"), 400);
+        for (int i = 0; i < 150; ++i)
+            QVERIFY2(text.contains(QString("line %1\n").arg(i)), qPrintable(QString::number(i)));
+        QCOMPARE(text.count(QChar('\f')), pages);
+    }
+
+    void timeTextHasSecondsAndNoZone_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QTime>("time");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("C") << "C" << QTime(14, 5, 9) << "14:05:09";
+        QTest::newRow("en_US") << "en_US" << QTime(14, 5, 9) << "2:05:09\u202fPM";
+        QTest::newRow("de_DE") << "de_DE" << QTime(9, 5, 0) << "09:05:00";
+    }
+    void timeTextHasSecondsAndNoZone()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QTime, time);
+        QFETCH(QString, expected);
+        const QLocale old;
+        QLocale::setDefault(QLocale(locale));
+        const QString got = timeText(time);
+        QLocale::setDefault(old);
+        // Some locale data use a plain blank before AM/PM.
+        QCOMPARE(QString(got).replace(' ', QChar(0x202f)), expected);
+    }
+
+    void withoutAccessKey_data()
+    {
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("mark") << "&Zorva Browser" << "Zorva Browser";
+        QTest::newRow("inner") << "Zorva &Deskwork" << "Zorva Deskwork";
+        QTest::newRow("doubled") << "Monitors && Sound" << "Monitors & Sound";
+        QTest::newRow("trailing") << "a&" << "a&";
+    }
+    void withoutAccessKey()
+    {
+        QFETCH(QString, caption);
+        QFETCH(QString, shown);
+        QCOMPARE(zorva::withoutAccessKey(caption), shown);
+    }
+};
+
+ZORVA_TEST_MAIN(TestServices, .title = "Services Test")
+#include "tst_services.moc"
