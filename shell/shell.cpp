@@ -1,5 +1,7 @@
 #include "shell.h"
 #include "desktop.h"
+#include "folders.h"
+#include "shutdown.h"
 #include "splash.h"
 
 namespace zorva::shell {
@@ -8,6 +10,12 @@ void registerForms()
 {
     rt().add<Form5>();
     rt().add<Form11>();
+    rt().add<Form3>();
+    rt().add<Form4>();
+    rt().add<FrmTrash>();
+    rt().add<Form14>();
+    rt().add<Frmapps>();
+    rt().add<Form2>();
 }
 
 } // namespace zorva::shell

@@ -1,0 +1,11 @@
+#include "platform/program.h"
+#include "smallapps/machinfo.h"
+#include "smallapps/smallapps.h"
+
+int main(int argc, char** argv)
+{
+    return zorva::runProgram(argc, argv, {.title = "Zorva System 11", .major = 11, .minor = 10, .revision = 8050}, [] {
+        zorva::smallapps::registerForms();
+        zorva::rt().show<zorva::smallapps::Form1>();
+    });
+}

@@ -1,0 +1,10 @@
+#include "platform/program.h"
+#include "smallapps/launcher/launcher.h"
+
+int main(int argc, char** argv)
+{
+    return zorva::runProgram(argc, argv, {.title = "ZorvaLaunch XP 2003", .major = 3, .minor = 0, .revision = 0}, [] {
+        zorva::launcher::registerForms();
+        zorva::rt().show<zorva::launcher::Form1>();
+    });
+}
