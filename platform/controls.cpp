@@ -44,7 +44,11 @@ void setForeColor(QWidget* w, Color c)
 Color backColor(const QWidget* w)
 {
     const QVariant v = w->property(BackProp);
-    return v.isValid() ? Color(v.toUInt()) : fromQColor(w->palette().color(QPalette::Window));
+    if (v.isValid())
+        return Color(v.toUInt());
+    // Editors and lists show their Base colour; everything else its Window colour.
+    const bool editor = qobject_cast<const QAbstractScrollArea*>(w) || qobject_cast<const QComboBox*>(w);
+    return fromQColor(w->palette().color(editor ? QPalette::Base : QPalette::Window));
 }
 
 Color foreColor(const QWidget* w)
