@@ -303,8 +303,8 @@ private slots:
     void quitEndsEverything()
     {
         test::HostScope scope;
-        Form11& d = rt().show<Form11>();
         rt().show<Form1>();
+        Form11& d = rt().show<Form11>();
         QVERIFY(QTest::qWaitForWindowActive(&d));
         QTest::keyClick(&d, Qt::Key_Q, Qt::ControlModifier);
         QVERIFY(rt().ended());
