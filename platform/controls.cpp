@@ -62,6 +62,7 @@ void setControlFont(QWidget* w, const Font& f)
     QFont q(f.face);
     q.setPointSizeF(f.points);
     q.setBold(f.bold);
+    q.setItalic(f.italic);
     w->setFont(q);
 }
 
@@ -497,10 +498,28 @@ HScrollBar::HScrollBar(QWidget* parent) : QScrollBar(Qt::Horizontal, parent)
 
 ListBox::ListBox(QWidget* parent) : QListWidget(parent)
 {
-    connect(this, &QListWidget::currentRowChanged, this, [this](int row) {
-        if (row >= 0)
+    // The selection, not the focus item: tabbing into a list selects nothing.
+    connect(this, &QListWidget::itemSelectionChanged, this, [this] {
+        if (!m_quiet && listIndex() >= 0)
             emit Click();
     });
+}
+
+int ListBox::listIndex() const
+{
+    const QModelIndexList rows = selectionModel()->selectedIndexes();
+    return rows.isEmpty() ? -1 : rows.first().row();
+}
+
+void ListBox::removeItem(int index)
+{
+    if (index < 0 || index >= count())
+        return;
+    m_quiet = true;
+    delete takeItem(index);
+    clearSelection();
+    setCurrentRow(-1);
+    m_quiet = false;
 }
 
 static int sortedPosition(const QStringList& items, const QString& text)
@@ -536,19 +555,30 @@ void ComboBox::setDropDownList(bool on)
     if (!on && lineEdit()) {
         // Only typing raises Change; choosing from the list does not.
         connect(lineEdit(), &QLineEdit::textEdited, this, &ComboBox::Change, Qt::UniqueConnection);
+        // The text field neither completes what is typed nor adds it to the list on Enter.
+        setCompleter(nullptr);
+        setInsertPolicy(QComboBox::NoInsert);
     }
 }
 
 void ComboBox::addItem(const QString& text)
 {
+    // Qt selects the first item put into an empty list; AddItem selects nothing.
+    const bool noneSelected = currentIndex() < 0;
+    const QString typed = isEditable() ? currentText() : QString();
     if (!m_sorted) {
         QComboBox::addItem(text);
-        return;
+    } else {
+        QStringList all;
+        for (int i = 0; i < count(); ++i)
+            all << itemText(i);
+        insertItem(sortedPosition(all, text), text);
     }
-    QStringList all;
-    for (int i = 0; i < count(); ++i)
-        all << itemText(i);
-    insertItem(sortedPosition(all, text), text);
+    if (noneSelected && currentIndex() >= 0) {
+        setCurrentIndex(-1);
+        if (isEditable())
+            setEditText(typed);
+    }
 }
 
 void ComboBox::setText(const QString& t)
@@ -559,7 +589,7 @@ void ComboBox::setText(const QString& t)
 
 CheckBox::CheckBox(QWidget* parent) : QCheckBox(parent)
 {
-    connect(this, &QCheckBox::clicked, this, [this] { emit Click(); });
+    connect(this, &QCheckBox::toggled, this, [this] { emit Click(); });
 }
 
 // ---------------------------------------------------------------- Timer

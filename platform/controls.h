@@ -23,6 +23,7 @@ struct Font {
     QString face = QStringLiteral("MS Sans Serif");
     double points = 8.25;
     bool bold = false;
+    bool italic = false;
 };
 inline Font bold(double points) { return Font{QStringLiteral("MS Sans Serif"), points, true}; }
 inline Font sansSerif(double points) { return Font{QStringLiteral("MS Sans Serif"), points, false}; }
@@ -240,11 +241,15 @@ public:
     void setSortedList(bool on) { m_sorted = on; if (on) sortItems(); }
     // AddItem: kept in order when the list is sorted.
     void addItem(const QString& text);
-    int listIndex() const { return currentRow(); }
+    // RemoveItem: afterwards nothing is selected, and no Click is raised.
+    void removeItem(int index);
+    // The selected item, -1 when none (the focus item alone does not count).
+    int listIndex() const;
 signals:
     void Click();
 private:
     bool m_sorted = false;
+    bool m_quiet = false;
 };
 
 // Combo box; Change only when the user types into its text field.
@@ -256,7 +261,7 @@ public:
     void setDropDownList(bool on);
     void setSortedList(bool on) { m_sorted = on; }
     bool sortedList() const { return m_sorted; }
-    void addItem(const QString& text);       // AddItem: in order when sorted
+    void addItem(const QString& text);       // AddItem: in order when sorted, selects nothing
     QString text() const { return currentText(); }
     void setText(const QString& t);
     int listIndex() const { return currentIndex(); }
@@ -267,6 +272,7 @@ private:
     bool m_sorted = false;
 };
 
+// Check box: Click on every change of its mark.
 class CheckBox : public QCheckBox {
     Q_OBJECT
     Q_PROPERTY(QString Caption READ caption WRITE setCaption)

@@ -102,6 +102,9 @@ void Form::declare(QWidget* c, const char* name, const QString& caption, Twips p
         zorva::setBackColor(c, *props.back);
     if (props.fore)
         zorva::setForeColor(c, *props.fore);
+    // A control without a pointer of its own shows the ordinary one, not its form's.
+    if (props.pointer == Pointer::Default)
+        c->setCursor(Qt::ArrowCursor);
     setPointer(c, props.pointer);
     c->setEnabled(props.enabled);
     if (!props.visible)
@@ -190,9 +193,13 @@ QAction* Form::item(QMenu* parent, const char* name, const QString& caption, con
 void Form::restack(QWidget* container)
 {
     QList<QWidget*> kids;
-    for (QObject* o : container->children())
-        if (auto* w = qobject_cast<QWidget*>(o); w && w->property("declOrder").isValid())
+    for (QObject* o : container->children()) {
+        auto* w = qobject_cast<QWidget*>(o);
+        if (w && w->property("declOrder").isValid())
             kids << w;
+        else if (w)
+            restack(w);   // inner parts of a control (a tab container's pages) hold declared controls too
+    }
     // Bottom to top: labels, then the rest; within each, the later declared lower.
     std::stable_sort(kids.begin(), kids.end(), [](QWidget* a, QWidget* b) {
         if (isLabel(a) != isLabel(b))
@@ -241,6 +248,8 @@ void Form::placeAtStart()
     if (m_placed)
         return;
     m_placed = true;
+    if (m_props.hostPlaces)
+        return;
     const int border = borderWidth(m_props.border);
     const int caption = captionHeight(m_props.border);
     if (m_props.centre) {

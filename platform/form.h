@@ -28,6 +28,7 @@ struct FormProps {
     bool centre = true;                  // StartUpPosition centre of screen
     bool inTaskbar = true;
     bool autoRedraw = false;
+    bool hostPlaces = false;             // StartUpPosition Windows default: left to the window manager
 };
 
 // A declared form. The constructor of a subclass is its declaration: one
