@@ -1,0 +1,11 @@
+#include "dialboard/dialboard.h"
+#include "dialboard/settings.h"
+#include "platform/program.h"
+
+int main(int argc, char** argv)
+{
+    return zorva::runProgram(argc, argv, {.title = "Zorva Dialboard ", .major = 7, .minor = 0, .revision = 220}, [] {
+        zorva::dialboard::registerForms();
+        zorva::rt().show<zorva::dialboard::Form0>();
+    });
+}
