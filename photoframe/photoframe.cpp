@@ -1,10 +1,13 @@
 #include "photoframe.h"
-#include "platform/zorva.h"
+#include "splash.h"
+#include "viewer.h"
 
 namespace zorva::photoframe {
 
 void registerForms()
 {
+    rt().add<Form1>();
+    rt().add<Form2>();
 }
 
 } // namespace zorva::photoframe

@@ -1,0 +1,13 @@
+#include "photoframe/photoframe.h"
+#include "photoframe/splash.h"
+#include "platform/program.h"
+
+int main(int argc, char** argv)
+{
+    // A file named on the command line (the desktop's "Open with") is not
+    // acted on: the viewer opens pictures through its own dialog.
+    return zorva::runProgram(argc, argv, {.title = "Zorva Photoframe", .major = 2002, .minor = 0, .revision = 0}, [] {
+        zorva::photoframe::registerForms();
+        zorva::rt().show<zorva::photoframe::Form1>();
+    });
+}
