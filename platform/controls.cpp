@@ -146,11 +146,14 @@ void Surface::pset(double x, double y, Color c)
     QPainter p(&m_drawing);
     p.setPen(Qt::NoPen);
     p.setBrush(toQColor(c));
+    // A dot DrawWidth pixels across, centred on the point. Below 4 pixels an
+    // aliased ellipse comes out thinner than asked (2x1, 2x2), so those are squares.
     const int w = qMax(1, drawWidth);
-    if (w == 1)
-        p.fillRect(QRect(qRound(x), qRound(y), 1, 1), toQColor(c));
+    const QRect dot(qRound(x) - w / 2, qRound(y) - w / 2, w, w);
+    if (w <= 3)
+        p.fillRect(dot, toQColor(c));
     else
-        p.drawEllipse(QPointF(x, y), w / 2.0, w / 2.0);
+        p.drawEllipse(dot);
     currentX = x;
     currentY = y;
     update();
