@@ -3,6 +3,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFileInfo>
+#include <QImageReader>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
@@ -68,7 +70,7 @@ void setControlFont(QWidget* w, const Font& f)
 
 QCursor suitePointer()
 {
-    static const QPixmap image(QStringLiteral(":/platform/pointer.png"));
+    static const QPixmap image = loadImage(QStringLiteral(":/platform/pointer.png"));
     if (image.isNull())
         return QCursor(Qt::ArrowCursor);
     return QCursor(image, 6, 7);
@@ -86,7 +88,12 @@ void setPointer(QWidget* w, Pointer p)
 
 QPixmap loadImage(const QString& resource, std::optional<Color> mask)
 {
-    QPixmap p(resource);
+    // Read by the name's suffix: probing every image plugin costs start-up time.
+    QImageReader reader(resource, QFileInfo(resource).suffix().toLatin1());
+    reader.setAutoDetectImageFormat(false);
+    QPixmap p = QPixmap::fromImage(reader.read());
+    if (p.isNull())
+        p = QPixmap(resource);
     if (p.isNull() || !mask)
         return p;
     p.setMask(p.createMaskFromColor(toQColor(*mask), Qt::MaskInColor));

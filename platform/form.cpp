@@ -54,7 +54,7 @@ Form::Form(const FormProps& props) : QWidget(nullptr), m_props(props)
     if (!props.icon.isEmpty())
         setWindowIcon(QIcon(props.icon));
     if (!props.picture.isEmpty())
-        m_client->setPicture(QPixmap(props.picture));
+        m_client->setPicture(loadImage(props.picture));
     setPointer(m_client, props.pointer);
 
     Qt::WindowFlags flags = Qt::Window;
