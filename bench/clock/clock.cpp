@@ -1,0 +1,91 @@
+// bench_clock [SECONDS]
+// Shows Homescape's desktop with the real host and idles on it. Reports the
+// CPU the process used as a share of one core, and for every change of the
+// clock's caption as painted, how many ms after the second boundary it came.
+#include "platform/program.h"
+#include "platform/realhost.h"
+#include "shell/desktop.h"
+#include "shell/shell.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QTimer>
+#include <algorithm>
+#include <cstdio>
+#include <sys/resource.h>
+
+using namespace zorva;
+
+namespace {
+double cpuSeconds()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+// Records when a new caption reaches the screen.
+class PaintWatch : public QObject {
+public:
+    explicit PaintWatch(Label* l) : m_label(l) {}
+    QList<int> lateMs;
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint && m_label->caption() != m_last) {
+            m_last = m_label->caption();
+            const QTime now = QTime::currentTime();
+            if (m_seen++ > 0)   // the first paint is the window appearing
+                lateMs << now.msec();
+        }
+        return false;
+    }
+private:
+    Label* m_label;
+    QString m_last;
+    int m_seen = 0;
+};
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const int seconds = argc > 1 ? std::atoi(argv[1]) : 20;
+    QApplication qapp(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    applySuiteLook();
+    app() = AppInfo{"Zorva Homescape", 11, 10, 8050};
+    RealHost host;
+    setHost(&host);
+    shell::registerForms();
+    auto& desk = rt().show<shell::Form11>();
+    PaintWatch watch(desk.lbltime);
+    desk.lbltime->installEventFilter(&watch);
+
+    // Let the window settle, then measure.
+    QTimer::singleShot(1000, [&] {
+        watch.lateMs.clear();
+        const double cpu0 = cpuSeconds();
+        QElapsedTimer wall;
+        wall.start();
+        QTimer::singleShot(seconds * 1000, [&, cpu0, wall] {
+            const double cpu = cpuSeconds() - cpu0;
+            const double share = cpu / (wall.elapsed() / 1000.0);
+            QList<int> late = watch.lateMs;
+            std::sort(late.begin(), late.end());
+            const int worst = late.isEmpty() ? -1 : late.last();
+            const int median = late.isEmpty() ? -1 : late[late.size() / 2];
+            std::printf("clock: %lld changes in %d s\n", static_cast<long long>(late.size()), seconds);
+            std::printf("clock: cpu %.3f%% of one core (target <= 1%%)\n", share * 100);
+            std::printf("clock: caption painted after the second boundary: median %d ms, worst %d ms (target <= 50 ms)\n",
+                        median, worst);
+            std::fflush(stdout);
+            rt().dispatch([] { rt().end(); });
+        });
+    });
+    rt().setQuit([] { QCoreApplication::exit(0); });
+    const int code = QApplication::exec();
+    rt().reset();
+    return code;
+}
