@@ -39,6 +39,8 @@ QString CommonDialog::hostFilter() const
         const qsizetype paren = description.indexOf(QLatin1Char('('));
         if (paren >= 0)
             description = description.left(paren).trimmed();
+        else if (given.isEmpty() && m_defaultPatterns.isEmpty())
+            description.clear();   // it was nothing but patterns
         if (patterns.isEmpty())
             continue;
         if (patterns.contains(QStringLiteral("*")) || patterns.contains(QStringLiteral("*.*")))

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <cstring>
+#include <limits>
 
 namespace zorva {
 
@@ -187,8 +188,29 @@ bool complete(const QByteArray& format, const uchar* d, qint64 n)
     return true;   // PNG and icon readers report a cut-off file themselves
 }
 
+// The size a header claims, read here because Qt's readers refuse some
+// large sizes outright, which would pass a bomb off as a damaged file.
+QSize claimedSize(const QByteArray& format, const uchar* d, qint64 n)
+{
+    auto be32 = [](const uchar* p) { return quint32(p[0]) << 24 | quint32(p[1]) << 16 | quint32(p[2]) << 8 | quint32(p[3]); };
+    auto clamp = [](qint64 v) { return int(qMin<qint64>(v, std::numeric_limits<int>::max())); };
+    if (format == "png" && n >= 24)
+        return QSize(clamp(be32(d + 16)), clamp(be32(d + 20)));
+    if (format == "gif" && n >= 10)
+        return QSize(le16(d + 6), le16(d + 8));
+    if (format == "bmp" && n >= 26) {
+        if (le32(d + 14) == 12)
+            return QSize(le16(d + 18), le16(d + 20));
+        if (n >= 26)
+            return QSize(clamp(qAbs(qint64(qint32(le32(d + 18))))), clamp(qAbs(qint64(qint32(le32(d + 22))))));
+    }
+    return {};
+}
+
 void prepareReader(QImageReader& r)
 {
+    // Only the reader asked for: Qt would otherwise hand the file to whichever reader claims it.
+    r.setAutoDetectImageFormat(false);
     r.setAllocationLimit(Picture::AllocationLimitMB);
     r.setAutoTransform(false);
 }
@@ -207,11 +229,15 @@ float scaleY(double value, ScaleUnit from, ScaleUnit to)
 
 qint32 Picture::width() const
 {
+    if (isNull())
+        return 0;
     return qint32(qRound64(m_size.width() * 2540.0 / 96.0));
 }
 
 qint32 Picture::height() const
 {
+    if (isNull())
+        return 0;
     return qint32(qRound64(m_size.height() * 2540.0 / 96.0));
 }
 
@@ -281,6 +307,8 @@ Picture loadPicture(const QString& path, PictureFault* fault)
     }
     if (format.isEmpty())
         return fail(PictureFault::NotAPicture);
+    if (const QSize claimed = claimedSize(format, d, n); claimed.isValid())
+        size = claimed;
     if (!size.isValid() || size.isEmpty())
         return fail(PictureFault::Damaged);
     const qint64 pixels = qint64(size.width()) * size.height();
