@@ -361,6 +361,11 @@ TextBox::TextBox(QWidget* parent) : QPlainTextEdit(parent)
         if (m_trimming)
             return;
         enforceMaxLength();
+        // Qt also reports edits that change no text (the first Enter in an empty box reports twice).
+        QString now = toPlainText();
+        if (now == m_lastText)
+            return;
+        m_lastText = std::move(now);
         emit Change();
     });
 }

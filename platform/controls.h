@@ -188,6 +188,7 @@ private:
     bool m_multiLine = false;
     int m_maxLength = 0;
     bool m_trimming = false;
+    QString m_lastText;
 };
 
 // Frame: an etched box with an optional caption; or, without a border, a
