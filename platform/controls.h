@@ -292,7 +292,7 @@ class Timer : public QObject {
     Q_PROPERTY(int Interval READ interval WRITE setInterval)
     Q_PROPERTY(bool Enabled READ enabled WRITE setEnabled)
 public:
-    static constexpr int Resolution = 16;   // ms, as often as the host allows
+    static constexpr int Resolution = 25;   // ms: as often as the host allows, without keeping it busy
     explicit Timer(QObject* parent = nullptr);
     int interval() const { return m_interval; }
     void setInterval(int ms);

@@ -67,10 +67,11 @@ void openDocument(const QString& fileOrUrl)
     host().openDocument(fileOrUrl);
 }
 
-QString timeText(const QTime& t)
+namespace {
+// The locale's long time format without its time-zone name.
+QString timeFormatOf(const QLocale& locale)
 {
-    // The locale's long time format without its time-zone name.
-    QString f = QLocale().timeFormat(QLocale::LongFormat);
+    const QString f = locale.timeFormat(QLocale::LongFormat);
     QString out;
     bool quoted = false;
     for (QChar c : f) {
@@ -83,7 +84,21 @@ QString timeText(const QTime& t)
     out = out.trimmed();
     if (!out.contains(QLatin1Char('s')))
         out = QStringLiteral("HH:mm:ss");
-    return QLocale().toString(t, out);
+    return out;
+}
+} // namespace
+
+QString timeText(const QTime& t)
+{
+    // The clock asks many times a second: keep the format of the last locale.
+    static QString localeName;
+    static QString format;
+    const QLocale locale;
+    if (locale.name() != localeName || format.isEmpty()) {
+        localeName = locale.name();
+        format = timeFormatOf(locale);
+    }
+    return locale.toString(t, format);
 }
 
 QString currentTimeText()
