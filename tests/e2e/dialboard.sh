@@ -10,6 +10,16 @@ pixel() {
     import -window "$1" -crop "1x1+$2+$3" -depth 8 txt:- 2>/dev/null | tail -n1 | grep -o '#[0-9A-Fa-f]\{6\}' | tr -d '#' | tr a-f A-F
 }
 
+# Waits (up to 5 s) until a pixel of a window has the colour RRGGBB.
+wait_pixel() {
+    local i
+    for i in $(seq 50); do
+        [ "$(pixel "$1" "$2" "$3")" = "$4" ] && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
 # Tabs: six to a row, 20 pixels high, the container at 0,88 and 569 wide;
 # the row holding the selected tab lies next to the page (the lower one).
 SEL=6
@@ -32,12 +42,12 @@ shot dialboard-start
 
 # Page 7: the "Monitor Profile" label's silver box; where Chooser has its
 # white text box, page 7 shows the grey "Resolution" label.
-[ "$(pixel "$win" 185 182)" = C0C0C0 ] || fail "not on the Monitors and Sound page at start ($(pixel "$win" 185 182))"
-[ "$(pixel "$win" 120 244)" = E0E0E0 ] || fail "unexpected colour on page 7: $(pixel "$win" 120 244)"
+wait_pixel "$win" 185 182 C0C0C0 || fail "not on the Monitors and Sound page at start ($(pixel "$win" 185 182))"
+wait_pixel "$win" 120 244 E0E0E0 || fail "unexpected colour on page 7: $(pixel "$win" 120 244)"
 
 click_tab 9
-[ "$(pixel "$win" 120 244)" = FFFFFF ] || fail "the Chooser page did not show ($(pixel "$win" 120 244))"
-[ "$(pixel "$win" 185 182)" = E0E0E0 ] || fail "page 7 still shows under Chooser"
+wait_pixel "$win" 120 244 FFFFFF || fail "the Chooser page did not show ($(pixel "$win" 120 244))"
+wait_pixel "$win" 185 182 E0E0E0 || fail "page 7 still shows under Chooser"
 shot dialboard-chooser
 
 for t in 0 1 2 3 4 5 6 7 8 9 10 11; do
