@@ -31,12 +31,27 @@ sleep 1.2
 shot homescape-desktop
 kill -0 "$APP_PID" || fail "homescape died"
 
-# 3. Ctrl+Q ends the program with status 0.
+# 3. "Print:" prints the notes; with no printer here the page becomes a PDF
+#    in the documents folder and a message names it.
+click_in "$desk" 104 42
+for i in $(seq 100); do
+    [ "$(xdotool search --onlyvisible --name '^Zorva Homescape$' | wc -l)" -ge 2 ] && break
+    sleep 0.1
+done
+shot homescape-printed
+pdf=$(ls "$HOME"/Documents/*.pdf 2>/dev/null | head -n1 || true)
+[ -n "$pdf" ] || fail "no PDF was printed"
+pdftotext "$pdf" - | grep -q "Hello Zorva" || fail "printed page lacks the notes"
+xdotool key --clearmodifiers Return
+sleep 0.5
+[ "$(xdotool search --onlyvisible --name '^Zorva Homescape$' | wc -l)" -eq 1 ] || fail "message box still open"
+
+# 4. Ctrl+Q ends the program with status 0.
 xdotool windowactivate --sync "$desk" key --clearmodifiers ctrl+q
 status=$(wait_exit 10) || fail "homescape did not end on Ctrl+Q"
 [ "$status" -eq 0 ] || fail "exit status $status"
 
-# 4. A click on the splash picture brings the desktop at once; the splash
+# 5. A click on the splash picture brings the desktop at once; the splash
 #    stays until its timer unloads it.
 t0=$(now_ms)
 e2e_run "$ZORVA_BIN/homescape"
