@@ -163,6 +163,22 @@ private slots:
         QCOMPARE(QString(got).replace(' ', QChar(0x202f)), expected);
     }
 
+    void declaredFacesHaveMatchingWidths_data()
+    {
+        QTest::addColumn<QString>("face");
+        QTest::newRow("MS Sans Serif") << "MS Sans Serif";
+        QTest::newRow("Arial") << "Arial";
+        QTest::newRow("Tahoma") << "Tahoma";
+    }
+    void declaredFacesHaveMatchingWidths()
+    {
+        // A wide fallback face would push captions out of their boxes.
+        QFETCH(QString, face);
+        QFont f(face);
+        f.setPointSizeF(8.25);
+        QCOMPARE(QFontInfo(f).family(), QString("Liberation Sans"));
+    }
+
     void withoutAccessKey_data()
     {
         QTest::addColumn<QString>("caption");
