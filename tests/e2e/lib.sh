@@ -41,10 +41,20 @@ e2e_start() {
     fail "no X server could be started"
 }
 
-# Starts a program in the background; sets APP_PID.
+# Starts a program in the background; sets APP_PID. Its exit status is kept
+# in a file, so wait_exit works in a $(...) subshell too.
 e2e_run() {
-    "$@" >"$E2E_WORK/app.log" 2>&1 &
-    APP_PID=$!
+    rm -f "$E2E_WORK/app.status" "$E2E_WORK/app.pid"
+    (
+        "$@" >>"$E2E_WORK/app.log" 2>&1 &
+        echo $! >"$E2E_WORK/app.pid"
+        set +e
+        wait $!
+        echo $? >"$E2E_WORK/app.status"
+    ) &
+    local i
+    for i in $(seq 100); do [ -s "$E2E_WORK/app.pid" ] && break; sleep 0.02; done
+    APP_PID=$(cat "$E2E_WORK/app.pid")
     E2E_PIDS+=($APP_PID)
 }
 
@@ -72,11 +82,11 @@ wait_no_window() {
     return 1
 }
 
-# Waits for APP_PID to exit; prints its status.
+# Waits for the program of e2e_run to exit; prints its status.
 wait_exit() {
     local limit=${1:-10} i
     for i in $(seq $((limit * 20))); do
-        kill -0 "$APP_PID" 2>/dev/null || { wait "$APP_PID"; echo $?; return 0; }
+        [ -s "$E2E_WORK/app.status" ] && { cat "$E2E_WORK/app.status"; return 0; }
         sleep 0.05
     done
     return 1
