@@ -32,7 +32,7 @@ public:
     template <class F> void add() { addFactory(F::Name, [] { return new F; }); }
 
     template <class F> F& get() { add<F>(); return static_cast<F&>(*get(QString::fromLatin1(F::Name))); }
-    template <class F> F& show() { return static_cast<F&>(*show(QString::fromLatin1(F::Name))); }
+    template <class F> F& show() { add<F>(); return static_cast<F&>(*show(QString::fromLatin1(F::Name))); }
     template <class F> void hide() { if (auto* f = loaded(QString::fromLatin1(F::Name))) hide(f); }
     template <class F> void unload() { if (auto* f = loaded(QString::fromLatin1(F::Name))) unload(f); }
     template <class F> F* loaded() const { return static_cast<F*>(loaded(QString::fromLatin1(F::Name))); }
