@@ -10,7 +10,8 @@ namespace zorva {
 
 namespace {
 
-// Lives in the owned form; unloads it when its owner is unloaded.
+// Lives in the owned form; unloads it when its owner is unloaded. Holds
+// plain widgets: a form being destroyed is no longer a Form.
 class OwnerWatch : public QObject {
 public:
     OwnerWatch(Form& owned, Form& owner) : QObject(&owned), m_owned(&owned), m_owner(&owner)
@@ -23,21 +24,24 @@ public:
         if (m_owner)
             m_owner->removeEventFilter(this);
     }
-    Form* owner() const { return m_owner; }
+    Form* owner() const { return qobject_cast<Form*>(m_owner.data()); }
 
 protected:
     bool eventFilter(QObject* o, QEvent* e) override
     {
+        if (o != m_owner.data() || e->type() != QEvent::Hide)
+            return false;
         // Unloading hides the form after the runtime has let go of it; a plain hide keeps it.
-        if (o == m_owner && e->type() == QEvent::Hide && m_owned
-            && rt().loaded(m_owner->objectName()) != m_owner.data())
-            rt().unload(m_owned);
+        Form* owned = qobject_cast<Form*>(m_owned.data());
+        const QWidget* loadedOwner = rt().loaded(m_owner->objectName());
+        if (owned && loadedOwner != m_owner.data())
+            rt().unload(owned);
         return false;
     }
 
 private:
-    QPointer<Form> m_owned;
-    QPointer<Form> m_owner;
+    QPointer<QWidget> m_owned;
+    QPointer<QWidget> m_owner;
 };
 
 OwnerWatch* watchOf(const Form& f)

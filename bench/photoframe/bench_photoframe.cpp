@@ -1,0 +1,248 @@
+// Open-to-painted time and peak memory of the viewer on a large photograph,
+// against a full-size decode followed by a scale, and against vipsthumbnail
+// making the same fitted size. Each measurement runs in a process of its own
+// so that peak memory is its own.
+//
+//   bench_photoframe run [runs]     makes the picture, measures, prints ratios
+//   bench_photoframe make FILE      writes the 6000 x 4000 JPEG
+//   bench_photoframe viewer|full|idle FILE   one measurement; prints ms
+#include "photoframe/photoframe.h"
+#include "photoframe/viewer.h"
+#include "platform/program.h"
+#include "platform/zorva.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QImageReader>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <vector>
+
+extern char** environ;
+
+using namespace zorva;
+
+namespace {
+
+// Answers the open-file dialog with one file; nothing else is asked of it.
+class BenchHost : public Host {
+public:
+    explicit BenchHost(QString file) : m_file(std::move(file)) {}
+    void beep() override {}
+    int messageBox(const QString& text, int, const QString&) override
+    {
+        std::fprintf(stderr, "message: %s\n", qPrintable(text));
+        return ResultOk;
+    }
+    bool launch(const QString&, WindowState, QString*) override { return false; }
+    void openDocument(const QString&) override {}
+    void print(const PrintJob&) override {}
+    void setClipboardText(const QString&) override {}
+    QString clipboardText() override { return {}; }
+    QString openFileName(const QString&, const QString&, const QString&) override { return m_file; }
+    QDateTime now() override { return QDateTime::currentDateTime(); }
+    std::optional<RegistryValue> readRegistry(const QString&, const QString&) override { return std::nullopt; }
+private:
+    QString m_file;
+};
+
+int makePicture(const QString& file)
+{
+    // A photograph-like picture: smooth light with fine texture, so that the
+    // JPEG is of a camera's size rather than a flat colour's.
+    QImage img(6000, 4000, QImage::Format_RGB32);
+    quint32 seed = 12345;
+    for (int y = 0; y < img.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
+        for (int x = 0; x < img.width(); ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            const int n = int(seed >> 27);   // 0..31
+            line[x] = qRgb((x * 255 / 6000 + n) & 0xFF, (y * 255 / 4000 + n) & 0xFF, ((x + y) * 255 / 10000 + n) & 0xFF);
+        }
+    }
+    return img.save(file, "jpeg", 90) ? 0 : 1;
+}
+
+int measure(const QString& mode, const QString& file, int argc, char** argv)
+{
+    QApplication qapp(argc, argv);
+    applySuiteLook();
+    app() = AppInfo{.title = QStringLiteral("Zorva Photoframe"), .major = 2002};
+    BenchHost host(file);
+    setHost(&host);
+    photoframe::registerForms();
+    auto& f = rt().show<photoframe::Form2>();
+    f.repaint();
+    QCoreApplication::processEvents();
+
+    QElapsedTimer t;
+    t.start();
+    if (mode == QLatin1String("viewer")) {
+        rt().dispatch([&] { f.on_Command1_Click(); });
+        if (f.CurrentPicture.isNull())
+            return 1;
+    } else if (mode == QLatin1String("full")) {
+        // The same place and size, reached by decoding everything first.
+        QImageReader r(file);
+        r.setAllocationLimit(1024);
+        const QImage whole = r.read();
+        if (whole.isNull())
+            return 1;
+        const qint32 w = qRound(whole.width() * 2540.0 / 96.0), h = qRound(whole.height() * 2540.0 / 96.0);
+        const auto p = f.PlacePicture(w, h);
+        const QRect target = twipsToPixels(p.left, p.top, p.width, p.height);
+        const QImage shrunk = whole.scaled(target.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        f.picContainer->cls();
+        f.picContainer->paintPicture(shrunk, QRectF(target));
+    }
+    f.repaint();
+    const double ms = t.nsecsElapsed() / 1e6;
+    std::printf("%.2f\n", ms);
+    rt().reset();
+    setHost(nullptr);
+    return 0;
+}
+
+struct Run {
+    double wallMs = 0;
+    long peakKB = 0;
+    QString out;
+    int status = 0;
+};
+
+Run spawn(const QStringList& args)
+{
+    Run run;
+    std::vector<QByteArray> store;
+    for (const QString& a : args)
+        store.push_back(a.toLocal8Bit());
+    std::vector<char*> argv;
+    for (auto& s : store)
+        argv.push_back(s.data());
+    argv.push_back(nullptr);
+    int fds[2];
+    if (pipe(fds) != 0)
+        return run;
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_adddup2(&fa, fds[1], 1);
+    posix_spawn_file_actions_addclose(&fa, fds[0]);
+    QElapsedTimer t;
+    t.start();
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, argv[0], &fa, nullptr, argv.data(), environ) != 0) {
+        run.status = -1;
+        return run;
+    }
+    close(fds[1]);
+    QByteArray out;
+    char buf[256];
+    for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;)
+        out.append(buf, n);
+    close(fds[0]);
+    int status = 0;
+    rusage ru{};
+    wait4(pid, &status, 0, &ru);
+    run.wallMs = t.nsecsElapsed() / 1e6;
+    run.peakKB = ru.ru_maxrss;
+    run.out = QString::fromLocal8Bit(out).trimmed();
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    posix_spawn_file_actions_destroy(&fa);
+    return run;
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+struct Summary {
+    double ms;
+    double peakMB;
+};
+
+Summary repeat(int runs, const QStringList& args, bool useOutput)
+{
+    std::vector<double> times;
+    long peak = 0;
+    for (int i = 0; i < runs; ++i) {
+        const Run r = spawn(args);
+        if (r.status != 0) {
+            std::fprintf(stderr, "failed: %s\n", qPrintable(args.join(QLatin1Char(' '))));
+            std::exit(2);
+        }
+        times.push_back(useOutput ? r.out.toDouble() : r.wallMs);
+        peak = std::max(peak, r.peakKB);
+    }
+    return {median(times), peak / 1024.0};
+}
+
+int runAll(int runs)
+{
+    QTemporaryDir dir;
+    const QString self = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+    const QString photo = dir.filePath(QStringLiteral("photo.jpg"));
+    const QString tiny = dir.filePath(QStringLiteral("tiny.jpg"));
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (spawn({self, QStringLiteral("make"), photo}).status != 0)
+        return 2;
+    QImage(16, 16, QImage::Format_RGB32).save(tiny, "jpeg");
+    std::printf("picture: 6000 x 4000 JPEG, %.1f MB; shown at 485 x 323 in the viewer; median of %d runs\n",
+                QFileInfo(photo).size() / 1048576.0, runs);
+
+    spawn({self, QStringLiteral("viewer"), photo});   // warm the caches
+    const Summary idle = repeat(runs, {self, QStringLiteral("idle"), photo}, true);
+    const Summary viewer = repeat(runs, {self, QStringLiteral("viewer"), photo}, true);
+    const Summary full = repeat(runs, {self, QStringLiteral("full"), photo}, true);
+    // vipsthumbnail's own start-up is measured on a tiny picture and taken off.
+    const QString thumb = dir.filePath(QStringLiteral("thumb.jpg"));
+    const QStringList vips{QStringLiteral("vipsthumbnail"), photo, QStringLiteral("-s"), QStringLiteral("485x397"),
+                           QStringLiteral("-o"), thumb};
+    const QStringList vipsTiny{QStringLiteral("vipsthumbnail"), tiny, QStringLiteral("-s"), QStringLiteral("485x397"),
+                               QStringLiteral("-o"), thumb};
+    if (spawn(vips).status != 0) {
+        std::fprintf(stderr, "vipsthumbnail did not run\n");
+        return 2;
+    }
+    const Summary vipsRun = repeat(runs, vips, false);
+    const Summary vipsStart = repeat(runs, vipsTiny, false);
+    const double vipsWork = std::max(0.1, vipsRun.ms - vipsStart.ms);
+    const QSize made = QImageReader(thumb).size();
+
+    std::printf("%-34s %9s %14s\n", "", "open-to-painted", "peak memory");
+    std::printf("%-34s %12.1f ms %11.1f MB\n", "viewer (decoded at drawn size)", viewer.ms, viewer.peakMB);
+    std::printf("%-34s %12.1f ms %11.1f MB\n", "full decode, then scale", full.ms, full.peakMB);
+    std::printf("%-34s %12.1f ms %11.1f MB  (%dx%d; %.1f ms whole run, %.1f ms start-up)\n", "vipsthumbnail", vipsWork,
+                vipsRun.peakMB, made.width(), made.height(), vipsRun.ms, vipsStart.ms);
+    std::printf("%-34s %15s %11.1f MB\n", "viewer with no picture", "", idle.peakMB);
+    std::printf("ratio viewer / full decode:   %.2f (target <= 0.35)\n", viewer.ms / full.ms);
+    std::printf("ratio viewer / vipsthumbnail: %.2f (target <= 1.5)\n", viewer.ms / vipsWork);
+    std::printf("viewer peak memory: %.1f MB, %.1f MB above the empty viewer (target < 80 MB)\n", viewer.peakMB,
+                viewer.peakMB - idle.peakMB);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const QString mode = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("run");
+    if (mode == QLatin1String("run"))
+        return runAll(argc > 2 ? std::max(1, std::atoi(argv[2])) : 7);
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: %s run [runs] | make FILE | viewer|full|idle FILE\n", argv[0]);
+        return 2;
+    }
+    const QString file = QString::fromLocal8Bit(argv[2]);
+    if (mode == QLatin1String("make"))
+        return makePicture(file);
+    return measure(mode, file, argc, argv);
+}
