@@ -207,7 +207,7 @@ int runAll(int runs)
     const QStringList vips{QStringLiteral("vipsthumbnail"), photo, QStringLiteral("-s"), QStringLiteral("485x397"),
                            QStringLiteral("-o"), thumb};
     const QStringList vipsTiny{QStringLiteral("vipsthumbnail"), tiny, QStringLiteral("-s"), QStringLiteral("485x397"),
-                               QStringLiteral("-o"), thumb};
+                               QStringLiteral("-o"), dir.filePath(QStringLiteral("tiny-thumb.jpg"))};
     if (spawn(vips).status != 0) {
         std::fprintf(stderr, "vipsthumbnail did not run\n");
         return 2;
