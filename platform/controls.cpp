@@ -78,12 +78,17 @@ QCursor suitePointer()
 
 void setPointer(QWidget* w, Pointer p)
 {
+    QCursor cursor;
     switch (p) {
-    case Pointer::Default: break;
+    case Pointer::Default: return;
     case Pointer::Arrow:
-    case Pointer::CustomNoImage: w->setCursor(Qt::ArrowCursor); break;
-    case Pointer::Custom: w->setCursor(suitePointer()); break;
+    case Pointer::CustomNoImage: cursor = QCursor(Qt::ArrowCursor); break;
+    case Pointer::Custom: cursor = suitePointer(); break;
     }
+    w->setCursor(cursor);
+    // Editors show their text cursor over their viewport unless told otherwise.
+    if (auto* area = qobject_cast<QAbstractScrollArea*>(w))
+        area->viewport()->setCursor(cursor);
 }
 
 QPixmap loadImage(const QString& resource, std::optional<Color> mask)

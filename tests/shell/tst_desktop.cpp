@@ -108,6 +108,8 @@ private slots:
         QVERIFY(!d.Command4->picture().isNull());
         QVERIFY(!d.Command4->picture().mask().isNull());   // navy pixels are transparent
         QVERIFY(d.Command1->picture().mask().isNull());
+        // The notes area shows the arrow, not the text cursor.
+        QCOMPARE(d.btext->viewport()->cursor().shape(), Qt::ArrowCursor);
     }
 
     void menusAsDeclared_data()
