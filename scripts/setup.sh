@@ -14,7 +14,7 @@ PACKAGES=(
   # print checks
   poppler-utils
   # benchmarks
-  libvips-tools time
+  libvips-tools libx11-dev
 )
 
 missing=()
