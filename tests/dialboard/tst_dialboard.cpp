@@ -1,6 +1,7 @@
 // The Dialboard window and ZorvaFX as the Dialboard program has them: no
 // desktop window to recolour.
 #include "fakehost.h"
+#include "standin.h"
 #include "testmain.h"
 #include "dialboard/dialboard.h"
 #include "dialboard/effects.h"
@@ -16,11 +17,7 @@ using namespace zorva::dialboard;
 namespace {
 // Keeps the program running while the Dialboard comes and goes, as the
 // desktop does in Homescape.
-class Keeper : public Form {
-public:
-    static constexpr const char* Name = "Keeper";
-    Keeper() : Form({.caption = "Keeper", .place = {0, 0, 3000, 2000}}) {}
-};
+using Keeper = test::StandIn<"Keeper">;
 
 const QStringList DeclaredPrinters{"S400", "S520", "S820/820D", "Zorva S300", "ZorvaWriter"};
 const QStringList DeclaredExtensions{"ZorvaWriter", "System ", "Find File", "S300"};

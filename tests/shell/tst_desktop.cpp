@@ -1,5 +1,6 @@
 // Homescape's splash and desktop window.
 #include "fakehost.h"
+#include "standin.h"
 #include "testmain.h"
 #include "shell/desktop.h"
 #include "shell/shell.h"
@@ -9,12 +10,8 @@ using namespace zorva;
 using namespace zorva::shell;
 
 namespace {
-// Stands in for a window that the desktop opens by name.
-class Form1 : public Form {
-public:
-    static constexpr const char* Name = "Form1";
-    Form1() : Form({.caption = "About this computer", .place = {0, 0, 3000, 2000}}) {}
-};
+// A window that the desktop opens by name.
+using Form1 = test::StandIn<"Form1">;
 
 // What a person sees of the desktop's controls.
 struct Look {

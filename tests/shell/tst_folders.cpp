@@ -1,5 +1,6 @@
 // The folder windows and the shutdown dialog.
 #include "fakehost.h"
+#include "standin.h"
 #include "testmain.h"
 #include "shell/desktop.h"
 #include "shell/folders.h"
@@ -10,19 +11,12 @@ using namespace zorva;
 using namespace zorva::shell;
 
 namespace {
-// Stand-ins for windows of other Parts that the folders open by name.
-#define STAND_IN(N)                                                                      \
-    class N : public Form {                                                              \
-    public:                                                                              \
-        static constexpr const char* Name = #N;                                          \
-        N() : Form({.caption = QStringLiteral(#N), .place = {0, 0, 3000, 2000}}) {}      \
-    };
-STAND_IN(Form12)
-STAND_IN(frmcmd)
-STAND_IN(frmprntcnr)
-STAND_IN(Form8)
-STAND_IN(Form7)
-#undef STAND_IN
+// Windows the folders open by name, built in other libraries.
+using Form12 = test::StandIn<"Form12">;
+using frmcmd = test::StandIn<"frmcmd">;
+using frmprntcnr = test::StandIn<"frmprntcnr">;
+using Form8 = test::StandIn<"Form8">;
+using Form7 = test::StandIn<"Form7">;
 
 template <class F> void standIn()
 {

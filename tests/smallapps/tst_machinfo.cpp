@@ -1,5 +1,6 @@
 // About this computer: the labels filled by clicks.
 #include "fakehost.h"
+#include "standin.h"
 #include "testmain.h"
 #include "smallapps/machinfo.h"
 #include "smallapps/smallapps.h"
@@ -9,11 +10,7 @@ using namespace zorva::smallapps;
 
 namespace {
 // Homescape's desktop, which stays when the window is closed.
-class Other : public Form {
-public:
-    static constexpr const char* Name = "Other";
-    Other() : Form({.caption = "Other", .place = {0, 0, 3000, 2000}}) {}
-};
+using Other = test::StandIn<"Other">;
 } // namespace
 
 class TestMachinfo : public QObject {

@@ -1,5 +1,6 @@
 // Notejot: its text area and its Quit.
 #include "fakehost.h"
+#include "standin.h"
 #include "testmain.h"
 #include "smallapps/notejot.h"
 #include "smallapps/smallapps.h"
@@ -11,11 +12,7 @@ using namespace zorva::smallapps;
 
 namespace {
 // Another window of the same program, as the desktop is in Homescape.
-class Other : public Form {
-public:
-    static constexpr const char* Name = "Other";
-    Other() : Form({.caption = "Other", .place = {0, 0, 3000, 2000}}) {}
-};
+using Other = test::StandIn<"Other">;
 } // namespace
 
 class TestNotejot : public QObject {
