@@ -59,13 +59,24 @@ Color foreColor(const QWidget* w)
     return v.isValid() ? Color(v.toUInt()) : fromQColor(w->palette().color(QPalette::WindowText));
 }
 
-void setControlFont(QWidget* w, const Font& f)
+QFont toQFont(const Font& f)
 {
     QFont q(f.face);
     q.setPointSizeF(f.points);
     q.setBold(f.bold);
     q.setItalic(f.italic);
-    w->setFont(q);
+    // The era's dialog faces ran narrower than their substitute (Arial's
+    // widths): condensed to match, captions fit the boxes they were made for.
+    const QString face = f.face.toLower();
+    if (face == QLatin1String("ms sans serif") || face == QLatin1String("microsoft sans serif")
+        || face == QLatin1String("tahoma"))
+        q.setStretch(92);
+    return q;
+}
+
+void setControlFont(QWidget* w, const Font& f)
+{
+    w->setFont(toQFont(f));
 }
 
 QCursor suitePointer()

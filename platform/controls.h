@@ -55,6 +55,7 @@ void setBackColor(QWidget* w, Color c);
 void setForeColor(QWidget* w, Color c);
 Color backColor(const QWidget* w);
 Color foreColor(const QWidget* w);
+QFont toQFont(const Font& f);
 void setControlFont(QWidget* w, const Font& f);
 void setPointer(QWidget* w, Pointer p);
 QCursor suitePointer();

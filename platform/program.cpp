@@ -1,4 +1,5 @@
 #include "program.h"
+#include "controls.h"
 #include "realhost.h"
 #include "runtime.h"
 
@@ -30,9 +31,7 @@ void applySuiteLook()
     p.setColor(QPalette::Button, face);
     QApplication::setPalette(p);
 
-    QFont f(QStringLiteral("MS Sans Serif"));
-    f.setPointSizeF(8.25);
-    QApplication::setFont(f);
+    QApplication::setFont(toQFont(Font{}));
 }
 
 static bool haveDisplay()
