@@ -17,28 +17,23 @@ trap e2e_cleanup EXIT
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-# Starts Xvfb on a free display, then openbox; exports DISPLAY.
+# Starts Xvfb on a display it picks itself (tests run in parallel), then
+# openbox; exports DISPLAY.
 e2e_start() {
     E2E_WORK=$(mktemp -d)
     export HOME="$E2E_WORK/home" XDG_RUNTIME_DIR="$E2E_WORK/run"
     mkdir -p "$HOME" "$XDG_RUNTIME_DIR"; chmod 700 "$XDG_RUNTIME_DIR"
     unset WAYLAND_DISPLAY QT_QPA_PLATFORM
-    local d
-    for d in $(seq 70 140); do
-        [ -e "/tmp/.X11-unix/X$d" ] || [ -e "/tmp/.X$d-lock" ] && continue
-        Xvfb ":$d" -screen 0 1024x768x24 -nolisten tcp >"$E2E_WORK/xvfb.log" 2>&1 &
-        E2E_PIDS+=($!)
-        export DISPLAY=":$d"
-        local i
-        for i in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-        if xdpyinfo >/dev/null 2>&1; then
-            openbox >"$E2E_WORK/openbox.log" 2>&1 &
-            E2E_PIDS+=($!)
-            sleep 0.5
-            return 0
-        fi
-    done
-    fail "no X server could be started"
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$E2E_WORK/display" >"$E2E_WORK/xvfb.log" 2>&1 &
+    E2E_PIDS+=($!)
+    local i
+    for i in $(seq 100); do [ -s "$E2E_WORK/display" ] && break; sleep 0.1; done
+    [ -s "$E2E_WORK/display" ] || fail "no X server could be started"
+    export DISPLAY=":$(head -n1 "$E2E_WORK/display")"
+    for i in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+    openbox >"$E2E_WORK/openbox.log" 2>&1 &
+    E2E_PIDS+=($!)
+    sleep 0.5
 }
 
 # Starts a program in the background; sets APP_PID. Its exit status is kept
@@ -50,7 +45,7 @@ e2e_run() {
         echo $! >"$E2E_WORK/app.pid"
         set +e
         wait $!
-        echo $? >"$E2E_WORK/app.status"
+        { echo $? >"$E2E_WORK/app.status"; } 2>/dev/null
     ) &
     local i
     for i in $(seq 100); do [ -s "$E2E_WORK/app.pid" ] && break; sleep 0.02; done
