@@ -1,5 +1,5 @@
 #include "word.h"
-#include "platform/files.h"
+#include "platform/host/files.h"
 
 #include <QDir>
 

@@ -1,6 +1,6 @@
 #pragma once
-#include "platform/slider.h"
-#include "platform/tabcontainer.h"
+#include "platform/controls/slider.h"
+#include "platform/controls/tabcontainer.h"
 #include "platform/zorva.h"
 
 namespace zorva::dialboard {

@@ -1,7 +1,7 @@
 #include "splash.h"
 #include "viewer.h"
 
-#include "platform/owner.h"
+#include "platform/runtime/owner.h"
 
 #include <QApplication>
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/transparentlabel.h"
+#include "platform/controls/transparentlabel.h"
 #include "platform/zorva.h"
 
 namespace zorva::photoframe {

@@ -1,6 +1,6 @@
 #pragma once
-#include "platform/commondialog.h"
-#include "platform/picture.h"
+#include "platform/controls/commondialog.h"
+#include "platform/pictures/picture.h"
 #include "platform/zorva.h"
 
 namespace zorva::photoframe {

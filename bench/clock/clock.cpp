@@ -2,8 +2,8 @@
 // Shows Homescape's desktop with the real host and idles on it. Reports the
 // CPU the process used as a share of one core, and for every change of the
 // clock's caption as painted, how many ms after the second boundary it came.
-#include "platform/program.h"
-#include "platform/realhost.h"
+#include "platform/runtime/program.h"
+#include "platform/host/realhost.h"
 #include "shell/desktop.h"
 #include "shell/shell.h"
 

@@ -8,7 +8,7 @@
 //   bench_photoframe viewer|full|idle FILE   one measurement; prints ms
 #include "photoframe/photoframe.h"
 #include "photoframe/viewer.h"
-#include "platform/program.h"
+#include "platform/runtime/program.h"
 #include "platform/zorva.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 #include "deskwork/deskwork.h"
 #include "dialboard/dialboard.h"
-#include "platform/program.h"
+#include "platform/runtime/program.h"
 #include "shell/shell.h"
 #include "shell/splash.h"
 #include "smallapps/smallapps.h"

@@ -1,4 +1,4 @@
-#include "platform/program.h"
+#include "platform/runtime/program.h"
 #include "smallapps/machinfo.h"
 #include "smallapps/smallapps.h"
 

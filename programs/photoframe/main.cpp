@@ -1,6 +1,6 @@
 #include "photoframe/photoframe.h"
 #include "photoframe/splash.h"
-#include "platform/program.h"
+#include "platform/runtime/program.h"
 
 int main(int argc, char** argv)
 {

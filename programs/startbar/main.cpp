@@ -1,4 +1,4 @@
-#include "platform/program.h"
+#include "platform/runtime/program.h"
 #include "smallapps/launcher/launcher.h"
 
 int main(int argc, char** argv)

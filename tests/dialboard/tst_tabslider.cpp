@@ -1,8 +1,8 @@
 // The tab container and the slider of the platform.
 #include "fakehost.h"
 #include "testmain.h"
-#include "platform/slider.h"
-#include "platform/tabcontainer.h"
+#include "platform/controls/slider.h"
+#include "platform/controls/tabcontainer.h"
 #include "platform/zorva.h"
 
 #include <QAccessible>

@@ -4,7 +4,7 @@
 #include "photoframe/photoframe.h"
 #include "photoframe/splash.h"
 #include "photoframe/viewer.h"
-#include "platform/owner.h"
+#include "platform/runtime/owner.h"
 
 #include <QSignalSpy>
 #include <QWindow>

@@ -2,8 +2,8 @@
 #include "fakehost.h"
 #include "testmain.h"
 #include "testpictures.h"
-#include "platform/commondialog.h"
-#include "platform/picture.h"
+#include "platform/controls/commondialog.h"
+#include "platform/pictures/picture.h"
 #include "platform/zorva.h"
 
 #include <QDir>

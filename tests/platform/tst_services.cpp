@@ -1,8 +1,8 @@
 // Host-facing services: command lines, the printer, the time text.
 #include "fakehost.h"
 #include "testmain.h"
-#include "platform/commands.h"
-#include "platform/printrender.h"
+#include "platform/host/commands.h"
+#include "platform/host/printrender.h"
 #include "platform/zorva.h"
 
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "fakehost.h"
-#include "platform/runtime.h"
-#include "platform/services.h"
+#include "platform/runtime/runtime.h"
+#include "platform/host/services.h"
 
 namespace zorva::test {
 

@@ -1,6 +1,6 @@
 #pragma once
-#include "platform/program.h"
-#include "platform/services.h"
+#include "platform/runtime/program.h"
+#include "platform/host/services.h"
 
 #include <QApplication>
 #include <QTest>

@@ -1,5 +1,5 @@
-#include "picture.h"
-#include "controls.h"
+#include "platform/pictures/picture.h"
+#include "platform/controls/controls.h"
 
 #include <QBuffer>
 #include <QFile>

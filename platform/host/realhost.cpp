@@ -1,7 +1,7 @@
-#include "realhost.h"
-#include "commands.h"
-#include "printrender.h"
-#include "services.h"
+#include "platform/host/realhost.h"
+#include "platform/host/commands.h"
+#include "platform/host/printrender.h"
+#include "platform/host/services.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -1,5 +1,5 @@
 #pragma once
-#include "host.h"
+#include "platform/host/host.h"
 
 class QPagedPaintDevice;
 

@@ -1,5 +1,5 @@
-#include "controls.h"
-#include "runtime.h"
+#include "platform/controls/controls.h"
+#include "platform/runtime/runtime.h"
 
 #include <QAction>
 #include <QApplication>

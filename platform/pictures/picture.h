@@ -1,5 +1,5 @@
 #pragma once
-#include "twips.h"
+#include "platform/runtime/twips.h"
 
 #include <QImage>
 #include <QSize>

@@ -1,5 +1,5 @@
-#include "tabcontainer.h"
-#include "controls.h"
+#include "platform/controls/tabcontainer.h"
+#include "platform/controls/controls.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>

@@ -1,4 +1,4 @@
-#include "form.h"
+#include "platform/runtime/form.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -1,6 +1,6 @@
 #pragma once
-#include "color.h"
-#include "twips.h"
+#include "platform/runtime/color.h"
+#include "platform/runtime/twips.h"
 
 #include <QFrame>
 #include <QImage>

@@ -1,6 +1,6 @@
-#include "owner.h"
-#include "form.h"
-#include "runtime.h"
+#include "platform/runtime/owner.h"
+#include "platform/runtime/form.h"
+#include "platform/runtime/runtime.h"
 
 #include <QEvent>
 #include <QPointer>

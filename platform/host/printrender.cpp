@@ -1,4 +1,4 @@
-#include "printrender.h"
+#include "platform/host/printrender.h"
 
 #include <QFont>
 #include <QPagedPaintDevice>

@@ -1,4 +1,4 @@
-#include "slider.h"
+#include "platform/controls/slider.h"
 
 #include <QMouseEvent>
 #include <utility>

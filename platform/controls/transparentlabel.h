@@ -1,5 +1,5 @@
 #pragma once
-#include "controls.h"
+#include "platform/controls/controls.h"
 
 namespace zorva {
 

@@ -1,8 +1,8 @@
 #pragma once
-#include "color.h"
-#include "controls.h"
-#include "runtime.h"
-#include "twips.h"
+#include "platform/runtime/color.h"
+#include "platform/controls/controls.h"
+#include "platform/runtime/runtime.h"
+#include "platform/runtime/twips.h"
 
 #include <QCursor>
 #include <QKeySequence>

@@ -1,6 +1,6 @@
-#include "commondialog.h"
-#include "host.h"
-#include "runtime.h"
+#include "platform/controls/commondialog.h"
+#include "platform/host/host.h"
+#include "platform/runtime/runtime.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>

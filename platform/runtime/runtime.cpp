@@ -1,6 +1,6 @@
-#include "runtime.h"
-#include "controls.h"
-#include "form.h"
+#include "platform/runtime/runtime.h"
+#include "platform/controls/controls.h"
+#include "platform/runtime/form.h"
 
 #include <QApplication>
 

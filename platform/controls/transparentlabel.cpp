@@ -1,4 +1,4 @@
-#include "transparentlabel.h"
+#include "platform/controls/transparentlabel.h"
 
 #include <QEvent>
 #include <QFontMetrics>

@@ -1,4 +1,4 @@
-#include "commands.h"
+#include "platform/host/commands.h"
 
 #include <QFileInfo>
 #include <QStandardPaths>

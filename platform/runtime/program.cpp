@@ -1,7 +1,7 @@
-#include "program.h"
-#include "controls.h"
-#include "realhost.h"
-#include "runtime.h"
+#include "platform/runtime/program.h"
+#include "platform/controls/controls.h"
+#include "platform/host/realhost.h"
+#include "platform/runtime/runtime.h"
 
 #include <QApplication>
 #include <QFont>

@@ -1,6 +1,6 @@
-#include "services.h"
-#include "form.h"
-#include "runtime.h"
+#include "platform/host/services.h"
+#include "platform/runtime/form.h"
+#include "platform/runtime/runtime.h"
 
 #include <QCoreApplication>
 #include <QLocale>

@@ -1,4 +1,4 @@
-#include "files.h"
+#include "platform/host/files.h"
 
 #include <QDir>
 #include <QFile>
