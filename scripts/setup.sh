@@ -15,6 +15,15 @@ PACKAGES=(
   poppler-utils
   # benchmarks
   libvips-tools libx11-dev
+  # the browser window's engine
+  qt6-webengine-dev
+  # the picture decoder process: decoders, metafiles, system-call filter, fuzzing
+  libjpeg62-turbo-dev libpng-dev libgif-dev libwmf-dev libemf2svg-dev libuemf-dev libseccomp-dev
+  clang libfuzzer-14-dev
+  # packaging, accessibility and Wayland checks
+  dpkg-dev desktop-file-utils appstream qt6-wayland weston at-spi2-core python3-pyatspi
+  # compiler cache: repeated builds on one machine
+  ccache
 )
 
 missing=()
