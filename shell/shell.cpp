@@ -1,6 +1,9 @@
 #include "shell.h"
+#include "about.h"
 #include "desktop.h"
 #include "folders.h"
+#include "help.h"
+#include "licence.h"
 #include "shutdown.h"
 #include "splash.h"
 
@@ -16,6 +19,9 @@ void registerForms()
     rt().add<Form14>();
     rt().add<Frmapps>();
     rt().add<Form2>();
+    rt().add<Form6>();
+    rt().add<frmAbout>();
+    rt().add<Dialog>();
 }
 
 } // namespace zorva::shell

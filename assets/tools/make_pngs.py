@@ -556,6 +556,41 @@ def zed_tile():
     return c
 
 
+def help_icon():
+    """An open book with a question mark: the help window's picture."""
+    c = Canvas(32, 32)
+    c.poly([(1, 8), (15, 10), (16, 10), (30, 8), (30, 27), (16, 29), (15, 29), (1, 27)], BLUE, OUTLINE)
+    c.poly([(3, 5), (15, 7), (15, 26), (3, 24)], WHITE, OUTLINE)
+    c.poly([(28, 5), (16, 7), (16, 26), (28, 24)], CREAM, OUTLINE)
+    for i, ly in enumerate((10, 13, 16, 19)):
+        c.line(5, ly, 13 if i < 3 else 10, ly + 1, LBLUE)
+    q = [
+        ".XXXX.",
+        "XX..XX",
+        "....XX",
+        "...XX.",
+        "..XX..",
+        "..XX..",
+        "......",
+        "..XX..",
+        "..XX..",
+    ]
+    c.grid(19, 10, q, {"X": DGOLD})
+    c.grid(18, 10, q, {"X": GOLD})
+    return c
+
+
+def about_icon():
+    """The Zorva tile with a small information badge."""
+    c = zed_tile()
+    c.ellipse(24.5, 24.5, 6.4, 6.4, WHITE, OUTLINE)
+    c.rect(24, 20, 25, 21, BLUE)
+    c.rect(24, 23, 25, 28, BLUE)
+    c.px(23, 23, BLUE)
+    c.rect(23, 28, 26, 28, BLUE)
+    return c
+
+
 # ------------------------------------------------------------- ImageMagick --
 def im():
     for name in ("magick", "convert"):
@@ -778,6 +813,26 @@ def photoframe_splash(tmp):
         "-alpha", "off", "-strip", "-type", "TrueColor", f"PNG24:{dst}")
 
 
+def help_background(tmp):
+    em = os.path.join(tmp, "help.png")
+    help_icon().save(em)
+    dst = out("shell", "help_background.png")
+    w, h = 792, 64
+    # The help window's picture box covers x 0..56, y 0..32 and its title
+    # label x 104.. on the same rows; the text box starts at y 64. The book
+    # sits in the gap between them, the lettering on the band below.
+    run("-size", f"{w}x{h}", "xc:#E0E0E0",
+        em, "-geometry", "+64+1", "-composite",
+        "(", "-size", f"22x{w}", "gradient:#000080-#E0E0E0", "-rotate", "-90", ")",
+        "-geometry", "+0+37", "-composite",
+        "-fill", "#E0A000", "-draw", f"rectangle 0,36 {w-1},36",
+        "-fill", "#FFFFFF", "-draw", f"rectangle 0,59 {w-1},59",
+        "-font", FONT_I, "-pointsize", "13",
+        "-fill", "#000030", "-annotate", "+9+54", "Zorva System 11  -  Help and how-to",
+        "-fill", "#FFFFFF", "-annotate", "+8+53", "Zorva System 11  -  Help and how-to",
+        "-alpha", "off", "-strip", f"PNG24:{dst}")
+
+
 # ------------------------------------------------------------------ main --
 def main():
     pointer().save(out("platform", "pointer.png"))
@@ -795,6 +850,8 @@ def main():
     printer_icon().save(out("shell", "printcenter.png"))
     notejot_icon().save(out("shell", "notejot.png"))
     shutdown_icon().save(out("shell", "shutdown_icon.png"))
+    help_icon().save(out("shell", "help_icon.png"))
+    about_icon().save(out("shell", "about_icon.png"))
 
     exchange_icon().save(out("dialboard", "exchange.png"), alpha=False)
 
@@ -811,6 +868,7 @@ def main():
         splash_home(tmp)
         hd_background(tmp)
         shutdown_background(tmp)
+        help_background(tmp)
         deskwork_background(tmp)
         computer_picture(tmp)
         photoframe_splash(tmp)

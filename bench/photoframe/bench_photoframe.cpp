@@ -47,7 +47,6 @@ public:
     QString clipboardText() override { return {}; }
     QString openFileName(const QString&, const QString&, const QString&) override { return m_file; }
     QDateTime now() override { return QDateTime::currentDateTime(); }
-    std::optional<RegistryValue> readRegistry(const QString&, const QString&) override { return std::nullopt; }
 private:
     QString m_file;
 };

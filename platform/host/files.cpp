@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 namespace zorva {
 
@@ -16,6 +17,22 @@ bool createTextFile(const QString& relativeName, QString* why)
     }
     f.close();
     return true;
+}
+
+QString findFile(const QString& path)
+{
+    if (path.isEmpty())
+        return {};
+    QString native = path;
+#ifndef Q_OS_WIN
+    native.replace(QLatin1Char('\\'), QLatin1Char('/'));
+#endif
+    if (native.endsWith(QLatin1Char('/')))
+        return {};
+    const QFileInfo info(native);
+    if (!info.exists() || !info.isFile())
+        return {};
+    return info.fileName();
 }
 
 } // namespace zorva

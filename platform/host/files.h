@@ -10,4 +10,10 @@ namespace zorva {
 // read-only folder or file, a directory of that name).
 bool createTextFile(const QString& relativeName, QString* why = nullptr);
 
+// The name (without its folder) of the file at this path when it exists,
+// else empty text. Only ordinary files count: a folder, a device or a FIFO
+// gives empty text. "\\" separates folders here as on Windows, since callers
+// join paths the Windows way. Nothing is opened.
+QString findFile(const QString& path);
+
 } // namespace zorva

@@ -24,10 +24,16 @@ struct PrintItem {
 };
 using PrintJob = QList<PrintItem>;
 
-// A value read from the host's registry.
-struct RegistryValue {
-    int type = 0;        // 1 text, 4 a 32-bit number, other kinds as the host stores them
-    QByteArray data;
+// The registry, read only, with the roots, types and codes of the Windows API.
+using RegKey = quint32;                          // a handle of an open key; 0 is none
+constexpr quint32 HKeyLocalMachine = 0x80000002;
+enum RegType : quint32 { RegSz = 1, RegDword = 4 };
+enum RegCode : long {
+    RegOk = 0,
+    RegFileNotFound = 2,      // no such key or value
+    RegAccessDenied = 5,
+    RegInvalidHandle = 6,
+    RegMoreData = 234,        // the buffer is too small; the length says how much is needed
 };
 
 // Everything that leaves the process. The programs install the real host;
@@ -50,8 +56,14 @@ public:
     // Modal open-file dialog; an empty result means it was cancelled.
     virtual QString openFileName(const QString& title, const QString& filter, const QString& folder) = 0;
     virtual QDateTime now() = 0;
-    // HKEY_LOCAL_MACHINE-style lookup; nullopt when the key or value cannot be read.
-    virtual std::optional<RegistryValue> readRegistry(const QString& key, const QString& valueName) = 0;
+
+    // Opens a key under a root; RegOk and the handle in *key, or a nonzero code.
+    // A host without a registry answers every key as missing.
+    virtual long regOpenKey(quint32 root, const QString& keyPath, quint32 options, quint32 access, RegKey* key);
+    // Reads a value into data: its type in *type, and *length (the room in
+    // data on entry) becomes the bytes returned, or with RegMoreData the bytes needed.
+    virtual long regQueryValue(RegKey key, const QString& valueName, quint32* type, char* data, quint32* length);
+    virtual long regCloseKey(RegKey key);
 };
 
 Host& host();

@@ -119,10 +119,22 @@ QDateTime RealHost::now()
     return QDateTime::currentDateTime();
 }
 
-std::optional<RegistryValue> RealHost::readRegistry(const QString&, const QString&)
+long RealHost::regOpenKey(quint32 root, const QString& keyPath, quint32, quint32, RegKey* key)
 {
-    // This host keeps no registry.
-    return std::nullopt;
+    // Read only: the access asked for does not matter, nothing can be written.
+    // Looked up afresh, so a program installed meanwhile is found.
+    fillHostRegistry(m_registry);
+    return m_registry.open(root, keyPath, key);
+}
+
+long RealHost::regQueryValue(RegKey key, const QString& valueName, quint32* type, char* data, quint32* length)
+{
+    return m_registry.query(key, valueName, type, data, length);
+}
+
+long RealHost::regCloseKey(RegKey key)
+{
+    return m_registry.close(key);
 }
 
 } // namespace zorva

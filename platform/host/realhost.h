@@ -1,10 +1,11 @@
 #pragma once
 #include "platform/host/host.h"
+#include "platform/host/registry.h"
 
 namespace zorva {
 
-// The host of a running program: Qt's dialogs, printer, clipboard, and
-// programs of this desktop.
+// The host of a running program: Qt's dialogs, printer, clipboard,
+// programs of this desktop, and a registry that knows only what this desktop offers.
 class RealHost : public Host {
 public:
     void beep() override;
@@ -16,7 +17,12 @@ public:
     QString clipboardText() override;
     QString openFileName(const QString& title, const QString& filter, const QString& folder) override;
     QDateTime now() override;
-    std::optional<RegistryValue> readRegistry(const QString& key, const QString& valueName) override;
+    long regOpenKey(quint32 root, const QString& keyPath, quint32 options, quint32 access, RegKey* key) override;
+    long regQueryValue(RegKey key, const QString& valueName, quint32* type, char* data, quint32* length) override;
+    long regCloseKey(RegKey key) override;
+
+private:
+    RegistryView m_registry;
 };
 
 } // namespace zorva

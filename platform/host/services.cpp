@@ -27,6 +27,23 @@ QString AppInfo::path() const
     return QCoreApplication::applicationDirPath();
 }
 
+long Host::regOpenKey(quint32, const QString&, quint32, quint32, RegKey* key)
+{
+    if (key)
+        *key = 0;
+    return RegFileNotFound;
+}
+
+long Host::regQueryValue(RegKey, const QString&, quint32*, char*, quint32*)
+{
+    return RegInvalidHandle;
+}
+
+long Host::regCloseKey(RegKey)
+{
+    return RegInvalidHandle;
+}
+
 AppInfo& app()
 {
     static AppInfo info;
@@ -48,13 +65,16 @@ void beep(int times)
 
 bool tryLaunch(const QString& commandLine, WindowState state)
 {
+    // An empty command line names no program: nothing to ask the host.
+    if (commandLine.trimmed().isEmpty())
+        return false;
     return host().launch(commandLine, state, nullptr);
 }
 
 void launch(const QString& commandLine, WindowState state)
 {
     QString why;
-    if (!host().launch(commandLine, state, &why)) {
+    if (commandLine.trimmed().isEmpty() || !host().launch(commandLine, state, &why)) {
         QString text = QStringLiteral("\"%1\" could not be started.").arg(commandLine);
         if (!why.isEmpty())
             text += QLatin1Char(' ') + why;

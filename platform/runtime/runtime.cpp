@@ -45,8 +45,10 @@ Form* Runtime::get(const QString& name)
     if (Form* f = loaded(name))
         return f;
     const auto make = m_factories.value(name);
-    if (!make)
+    if (!make) {
+        emit unknownForm(name);
         return nullptr;
+    }
     Form* f = make();
     f->setObjectName(name);
     m_forms.insert(name, f);

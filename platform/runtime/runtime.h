@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 namespace zorva {
@@ -42,6 +43,7 @@ public:
     Form* show(const QString& name);
     Form* loaded(const QString& name) const;
     bool knows(const QString& name) const { return m_factories.contains(name); }
+    QStringList formNames() const { return m_factories.keys(); }
     void hide(Form* f);
     void unload(Form* f);
     QList<Form*> loadedForms() const;
@@ -67,6 +69,8 @@ public:
 
 signals:
     void formLoaded(const QString& name);
+    // A handler asked for a form this program does not have.
+    void unknownForm(const QString& name);
     void programEnded();
 
 private:

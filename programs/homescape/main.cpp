@@ -1,17 +1,11 @@
-#include "deskwork/deskwork.h"
-#include "dialboard/dialboard.h"
+#include "forms.h"
 #include "platform/runtime/program.h"
-#include "shell/shell.h"
 #include "shell/splash.h"
-#include "smallapps/smallapps.h"
 
 int main(int argc, char** argv)
 {
     return zorva::runProgram(argc, argv, {.title = "Zorva Homescape", .major = 11, .minor = 10, .revision = 8050}, [] {
-        zorva::shell::registerForms();
-        zorva::dialboard::registerForms();
-        zorva::deskwork::registerForms();
-        zorva::smallapps::registerForms();
+        zorva::homescape::registerForms();
         zorva::rt().show<zorva::shell::Form5>();
     });
 }

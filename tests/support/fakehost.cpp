@@ -40,12 +40,14 @@ QString FakeHost::openFileName(const QString& title, const QString& filter, cons
     return fileAnswers.isEmpty() ? QString() : fileAnswers.takeFirst();
 }
 
-std::optional<RegistryValue> FakeHost::readRegistry(const QString& key, const QString& valueName)
+long FakeHost::regOpenKey(quint32 root, const QString& keyPath, quint32 options, quint32 access, RegKey* key)
 {
-    const auto it = registry.constFind(key + QLatin1Char('\\') + valueName);
-    if (it == registry.constEnd())
-        return std::nullopt;
-    return *it;
+    regOpens << RegOpen{root, keyPath, options, access};
+    if (const auto it = unopenable.constFind(keyPath); it != unopenable.constEnd()) {
+        *key = 0;
+        return *it;
+    }
+    return registry.open(root, keyPath, key);
 }
 
 HostScope::HostScope() : m_previous(setHost(&host))

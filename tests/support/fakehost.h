@@ -1,5 +1,6 @@
 #pragma once
 #include "platform/host/host.h"
+#include "platform/host/registry.h"
 
 #include <QHash>
 #include <QList>
@@ -13,6 +14,7 @@ public:
     struct Message { QString text; int style; QString title; };
     struct Launch { QString commandLine; WindowState state; };
     struct Dialog { QString title; QString filter; QString folder; };
+    struct RegOpen { quint32 root; QString keyPath; quint32 options; quint32 access; };
 
     int beeps = 0;
     QList<Message> messages;
@@ -27,7 +29,9 @@ public:
     QList<Dialog> dialogs;
     QStringList fileAnswers;          // next chosen files; "" cancels; cancelled when empty
     QDateTime time{QDate(2002, 6, 1), QTime(14, 30, 15)};
-    QHash<QString, RegistryValue> registry;   // "key\\value" -> value
+    RegistryView registry;            // empty: every key is missing
+    QHash<QString, long> unopenable;  // key path -> the code its open fails with
+    QList<RegOpen> regOpens;
 
     // All printed text lines of a job, in order.
     static QStringList lines(const PrintJob& job);
@@ -41,7 +45,12 @@ public:
     QString clipboardText() override { return clipboard; }
     QString openFileName(const QString& title, const QString& filter, const QString& folder) override;
     QDateTime now() override { return time; }
-    std::optional<RegistryValue> readRegistry(const QString& key, const QString& valueName) override;
+    long regOpenKey(quint32 root, const QString& keyPath, quint32 options, quint32 access, RegKey* key) override;
+    long regQueryValue(RegKey key, const QString& valueName, quint32* type, char* data, quint32* length) override
+    {
+        return registry.query(key, valueName, type, data, length);
+    }
+    long regCloseKey(RegKey key) override { return registry.close(key); }
 };
 
 // Installs a fresh fake host for one test and puts everything back after it:
