@@ -814,15 +814,14 @@ def photoframe_splash(tmp):
 
 
 def help_background(tmp):
-    em = os.path.join(tmp, "help.png")
-    help_icon().save(em)
     dst = out("shell", "help_background.png")
     w, h = 792, 64
     # The help window's picture box covers x 0..56, y 0..32 and its title
-    # label x 104.. on the same rows; the text box starts at y 64. The book
-    # sits in the gap between them, the lettering on the band below.
+    # label x 104.. on the same rows; the text box starts at y 64. A short
+    # gold rule joins the two; the lettered band lies below them.
     run("-size", f"{w}x{h}", "xc:#E0E0E0",
-        em, "-geometry", "+64+1", "-composite",
+        "-fill", "#E0A000", "-draw", "rectangle 62,15 98,16",
+        "-fill", "#A06800", "-draw", "rectangle 62,17 98,17",
         "(", "-size", f"22x{w}", "gradient:#000080-#E0E0E0", "-rotate", "-90", ")",
         "-geometry", "+0+37", "-composite",
         "-fill", "#E0A000", "-draw", f"rectangle 0,36 {w-1},36",
@@ -831,7 +830,6 @@ def help_background(tmp):
         "-fill", "#000030", "-annotate", "+9+54", "Zorva System 11  -  Help and how-to",
         "-fill", "#FFFFFF", "-annotate", "+8+53", "Zorva System 11  -  Help and how-to",
         "-alpha", "off", "-strip", f"PNG24:{dst}")
-
 
 # ------------------------------------------------------------------ main --
 def main():

@@ -29,9 +29,11 @@ sleep 0.3
 shot help
 
 # 2. Zorva Menu > About Zorva System: the about box at 2355,1950 twips (157,130 px), not centred.
-xdotool windowactivate --sync "$desk" key --clearmodifiers alt+z
+#    (Alt+Z is also the access key of two desktop buttons, so the menu is opened by mouse.)
+xdotool windowactivate --sync "$desk"
+click_in "$desk" 30 8
 sleep 0.3
-xdotool key a
+xdotool key Down Return
 about=$(wait_window "About Zorva Homescape") || fail "the about box did not open"
 sleep 0.3
 eval "$(xdotool getwindowgeometry --shell "$about")"
@@ -43,13 +45,17 @@ echo "about box client at $X,$Y"
 click_in "$about" 30 160
 eula=$(wait_window "EULA") || fail "the licence window did not open"
 sleep 0.3
-actions=$(xprop -id "$eula" _NET_WM_ALLOWED_ACTIONS)
-echo "$actions"
-echo "$actions" | grep -q _NET_WM_ACTION_CLOSE || fail "the licence window has no close box"
-echo "$actions" | grep -q -E "_NET_WM_ACTION_(MINIMIZE|MAXIMIZE)" && fail "the licence window can be minimized or maximized"
-xprop -id "$eula" _NET_WM_WINDOW_TYPE | grep -q -E "UTILITY|DIALOG" || fail "the licence window is not a tool window"
-xprop -id "$eula" WM_TRANSIENT_FOR _NET_WM_STATE | grep -q -E "window id|SKIP_TASKBAR" \
-    || fail "the licence window would show in the task bar"
+# What the window asks of the window manager: a utility window with a close
+# box and no minimize or maximize (Motif functions 8, 16; decorations 32, 64),
+# kept out of the task bar by belonging to the program's window.
+xprop -id "$eula" _NET_WM_WINDOW_TYPE | grep -q "= _NET_WM_WINDOW_TYPE_UTILITY" || fail "the licence window is not a tool window"
+read -r _ _ flags functions decorations _ < <(xprop -id "$eula" _MOTIF_WM_HINTS | tr -d ',')
+echo "Motif hints: flags $flags functions $functions decorations $decorations"
+(( (flags & 3) == 3 )) || fail "the licence window leaves its buttons to the window manager"
+(( (functions & 0x21) == 0x20 )) || fail "the licence window has no close box"
+(( (functions & 0x18) == 0 && (decorations & 0x61) == 0 )) || fail "the licence window can be minimized or maximized"
+xprop -id "$eula" _NET_WM_ALLOWED_ACTIONS | grep -q _NET_WM_ACTION_MAXIMIZE && fail "the licence window can be resized to the screen"
+xprop -id "$eula" WM_TRANSIENT_FOR | grep -q "window id" || fail "the licence window would show in the task bar"
 xdotool windowmove "$eula" 620 200
 sleep 0.3
 shot about-eula
@@ -92,5 +98,5 @@ wait_no_window "EULA" || fail "the licence window did not close"
 xdotool windowactivate --sync "$help"
 click_in "$help" 20 496
 status=$(wait_exit 10) || fail "Homescape did not end on Quit"
-[ "$status" -eq 0 ] || fail "exit status $status"
+[ "$status" -eq 0 ] || { cat "$E2E_WORK/app.log" >&2; fail "exit status $status"; }
 echo "PASS"
