@@ -1,4 +1,5 @@
 #include "shell.h"
+#include "browserloader.h"
 #include "desktop.h"
 #include "folders.h"
 #include "shutdown.h"
@@ -16,6 +17,7 @@ void registerForms()
     rt().add<Form14>();
     rt().add<Frmapps>();
     rt().add<Form2>();
+    registerBrowser();
 }
 
 } // namespace zorva::shell

@@ -49,6 +49,8 @@ public:
     virtual QString clipboardText() = 0;
     // Modal open-file dialog; an empty result means it was cancelled.
     virtual QString openFileName(const QString& title, const QString& filter, const QString& folder) = 0;
+    // Modal save-file dialog starting at a suggested path; empty when cancelled.
+    virtual QString saveFileName(const QString& title, const QString& suggested) { (void)title; (void)suggested; return {}; }
     virtual QDateTime now() = 0;
     // HKEY_LOCAL_MACHINE-style lookup; nullopt when the key or value cannot be read.
     virtual std::optional<RegistryValue> readRegistry(const QString& key, const QString& valueName) = 0;

@@ -15,6 +15,7 @@ public:
     void setClipboardText(const QString& text) override;
     QString clipboardText() override;
     QString openFileName(const QString& title, const QString& filter, const QString& folder) override;
+    QString saveFileName(const QString& title, const QString& suggested) override;
     QDateTime now() override;
     std::optional<RegistryValue> readRegistry(const QString& key, const QString& valueName) override;
 };

@@ -58,6 +58,8 @@ public:
     // Called by the runtime once the subclass is built.
     void finishDeclaration();
     virtual void on_Form_Load() {}
+    // Raised whenever the loaded form changes size; Load may run it too.
+    virtual void on_Form_Resize() {}
 
     // Window size of the declaration, frame included, in pixels.
     QSize declaredWindowSize() const;

@@ -48,6 +48,8 @@ Form* Runtime::get(const QString& name)
     if (!make)
         return nullptr;
     Form* f = make();
+    if (!f)
+        return nullptr;
     f->setObjectName(name);
     m_forms.insert(name, f);
     f->finishDeclaration();

@@ -40,6 +40,12 @@ QString FakeHost::openFileName(const QString& title, const QString& filter, cons
     return fileAnswers.isEmpty() ? QString() : fileAnswers.takeFirst();
 }
 
+QString FakeHost::saveFileName(const QString&, const QString& suggested)
+{
+    saveOffers << suggested;
+    return saveAnswers.isEmpty() ? QString() : saveAnswers.takeFirst();
+}
+
 std::optional<RegistryValue> FakeHost::readRegistry(const QString& key, const QString& valueName)
 {
     const auto it = registry.constFind(key + QLatin1Char('\\') + valueName);

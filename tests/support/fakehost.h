@@ -26,6 +26,8 @@ public:
     QString clipboard;
     QList<Dialog> dialogs;
     QStringList fileAnswers;          // next chosen files; "" cancels; cancelled when empty
+    QStringList saveOffers;           // suggested paths of the save dialogs shown
+    QStringList saveAnswers;          // next paths chosen to save to; "" cancels; cancelled when empty
     QDateTime time{QDate(2002, 6, 1), QTime(14, 30, 15)};
     QHash<QString, RegistryValue> registry;   // "key\\value" -> value
 
@@ -40,6 +42,7 @@ public:
     void setClipboardText(const QString& t) override { clipboard = t; }
     QString clipboardText() override { return clipboard; }
     QString openFileName(const QString& title, const QString& filter, const QString& folder) override;
+    QString saveFileName(const QString& title, const QString& suggested) override;
     QDateTime now() override { return time; }
     std::optional<RegistryValue> readRegistry(const QString& key, const QString& valueName) override;
 };

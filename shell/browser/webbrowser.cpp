@@ -1,0 +1,186 @@
+#include "webbrowser.h"
+#include "platform/host/host.h"
+#include "platform/runtime/twips.h"
+
+#include <QDir>
+#include <QLibraryInfo>
+#include <QFileInfo>
+#include <QResizeEvent>
+#include <QWebEngineDownloadRequest>
+#include <QWebEngineHistory>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineSettings>
+#include <QWebEngineView>
+#include <unistd.h>
+
+namespace zorva {
+
+namespace {
+const char* const DefaultSearchPage = "https://duckduckgo.com/";
+
+// Links that ask for a new window open in this one.
+class View : public QWebEngineView {
+public:
+    using QWebEngineView::QWebEngineView;
+protected:
+    QWebEngineView* createWindow(QWebEnginePage::WebWindowType) override { return this; }
+};
+} // namespace
+
+QString WebBrowser::engineProblem()
+{
+    // Chromium refuses to start its sandbox as root; only then is it switched off.
+    if (geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    // The engine aborts the whole process when its helper program is missing.
+    QString helper = qEnvironmentVariable("QTWEBENGINE_PROCESS_PATH");
+    if (helper.isEmpty())
+        helper = QLibraryInfo::path(QLibraryInfo::LibraryExecutablesPath) + QStringLiteral("/QtWebEngineProcess");
+    const QFileInfo fi(helper);
+    if (!fi.isFile() || !fi.isExecutable())
+        return QStringLiteral("The browser engine's helper program %1 is missing.").arg(helper);
+    return {};
+}
+
+WebBrowser::WebBrowser(QWidget* parent) : QWidget(parent)
+{
+    engineProblem();
+    const QString search = qEnvironmentVariable("ZORVA_SEARCH_PAGE");
+    m_searchPage = QUrl::fromUserInput(search.isEmpty() ? QString::fromLatin1(DefaultSearchPage) : search);
+
+    m_profile = new QWebEngineProfile(this);   // no storage name: off the record
+    QWebEngineSettings* s = m_profile->settings();
+    // A page reads local files only when the user opened that file himself.
+    s->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
+    s->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
+    connect(m_profile, &QWebEngineProfile::downloadRequested, this, &WebBrowser::offerDownload);
+
+    m_view = new View(this);
+    m_view->setObjectName(QStringLiteral("view"));
+    m_view->setPage(new QWebEnginePage(m_profile, m_view));
+    connect(m_view, &QWebEngineView::loadStarted, this, [this] { m_busy = true; });
+    connect(m_view, &QWebEngineView::loadFinished, this, [this] {
+        m_busy = false;
+        emit DownloadComplete();
+    });
+    setFocusProxy(m_view);
+}
+
+WebBrowser::~WebBrowser()
+{
+    // The page must go before its profile.
+    delete m_view;
+    m_view = nullptr;
+}
+
+void WebBrowser::load(const QUrl& url)
+{
+    if (!url.isValid() || url.isEmpty())
+        return;
+    m_busy = true;
+    m_view->load(url);
+}
+
+void WebBrowser::navigate(const QString& address)
+{
+    const QString text = address.trimmed();
+    if (text.isEmpty())
+        return;
+    load(QUrl::fromUserInput(text));
+}
+
+void WebBrowser::goBack()
+{
+    if (m_view->history()->canGoBack()) {
+        m_busy = true;
+        m_view->back();
+    }
+}
+
+void WebBrowser::goForward()
+{
+    if (m_view->history()->canGoForward()) {
+        m_busy = true;
+        m_view->forward();
+    }
+}
+
+void WebBrowser::goHome() { load(homePage()); }
+void WebBrowser::goSearch() { load(m_searchPage); }
+
+void WebBrowser::refresh()
+{
+    if (m_view->url().isEmpty())
+        return;
+    m_busy = true;
+    m_view->reload();
+}
+
+void WebBrowser::stop()
+{
+    m_view->stop();
+    m_busy = false;
+}
+
+QString WebBrowser::locationName() const
+{
+    if (m_view->url().isEmpty())
+        return {};
+    return m_view->title();
+}
+
+QString WebBrowser::locationURL() const
+{
+    return m_view->url().toString();
+}
+
+int WebBrowser::widthTwips() const { return m_widthTwips; }
+int WebBrowser::heightTwips() const { return m_heightTwips; }
+
+void WebBrowser::setWidth(int twips)
+{
+    m_widthTwips = qMax(0, twips);
+    resize(px(m_widthTwips), height());
+}
+
+void WebBrowser::setHeight(int twips)
+{
+    m_heightTwips = qMax(0, twips);
+    resize(width(), px(m_heightTwips));
+}
+
+void WebBrowser::resizeEvent(QResizeEvent* e)
+{
+    QWidget::resizeEvent(e);
+    // Sized from outside (the declaration): take the twips from the pixels.
+    if (e->size().width() != px(m_widthTwips))
+        m_widthTwips = twips(e->size().width());
+    if (e->size().height() != px(m_heightTwips))
+        m_heightTwips = twips(e->size().height());
+    m_view->setGeometry(rect());
+}
+
+QUrl WebBrowser::homePage()
+{
+    return QUrl(QStringLiteral("qrc:/browser/home.html"));
+}
+
+void WebBrowser::offerDownload(QWebEngineDownloadRequest* download)
+{
+    if (download->page() != m_view->page() || download->state() != QWebEngineDownloadRequest::DownloadRequested)
+        return;
+    // Nothing is written until the user has chosen where.
+    const QString suggested = QDir(download->downloadDirectory()).filePath(download->downloadFileName());
+    const QString target = host().saveFileName(QStringLiteral("Save As"), suggested);
+    if (target.isEmpty()) {
+        download->cancel();
+        return;
+    }
+    const QFileInfo fi(target);
+    download->setDownloadDirectory(fi.absolutePath());
+    download->setDownloadFileName(fi.fileName());
+    download->accept();
+}
+
+} // namespace zorva

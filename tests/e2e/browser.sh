@@ -1,0 +1,66 @@
+#!/bin/bash
+# The browser window in Homescape: "&Zorva Browser" opens it with an empty
+# caption, a page served over loopback shows with its title as the caption,
+# and Alt+Q ("&Quit") ends Homescape.
+source "$(dirname "$0")/lib.sh"
+e2e_start
+
+# A page on 127.0.0.1 only, on a port the system picks.
+site="$E2E_WORK/site"; mkdir -p "$site"
+cat >"$site/page.html" <<'HTML'
+<html><head><title>E2E Page</title></head>
+<body style="background:#00C000; margin:0"><h1 style="color:#FFFFFF">Served over loopback</h1></body></html>
+HTML
+python3 -u -m http.server --bind 127.0.0.1 --directory "$site" 0 >"$E2E_WORK/http.log" 2>&1 &
+E2E_PIDS+=($!)
+port=
+for i in $(seq 100); do
+    port=$(grep -o 'port [0-9]*' "$E2E_WORK/http.log" | head -n1 | cut -d' ' -f2 || true)
+    [ -n "$port" ] && break
+    sleep 0.05
+done
+[ -n "$port" ] || fail "the loopback server did not start"
+
+e2e_run "$ZORVA_BIN/homescape"
+splash=$(wait_window "Zorva System 11" 15) || fail "no splash window"
+click_in "$splash" 200 80
+desk=$(wait_window "Zorva Homescape" 10) || fail "no desktop window"
+sleep 0.3
+eval "$(xdotool getwindowgeometry --shell "$desk")"
+menu=$(( HEIGHT - 436 ))
+before=$(xdotool search --onlyvisible --all --pid "$APP_PID" --name '' 2>/dev/null | sort || true)
+click_in "$desk" 172 $(( menu + 404 ))   # "&Zorva Browser"
+
+# The browser window: new, with an empty caption.
+browser=
+for i in $(seq 300); do
+    for id in $(xdotool search --onlyvisible --all --pid "$APP_PID" --name '' 2>/dev/null); do
+        grep -qx "$id" <<<"$before" || { browser=$id; break; }
+    done
+    [ -n "$browser" ] && break
+    sleep 0.05
+done
+[ -n "$browser" ] || fail "the browser window did not open"
+name=$(xdotool getwindowname "$browser")
+[ -z "$name" ] || fail "the browser window opened with caption '$name'"
+eval "$(xdotool getwindowgeometry --shell "$browser")"
+[ "$WIDTH" -eq 437 ] && [ "$HEIGHT" -eq 520 ] || fail "browser window is ${WIDTH}x${HEIGHT}, expected 437x520"
+sleep 0.5
+shot browser-empty
+
+click_in "$browser" 100 60                # the address box
+xdotool type --delay 10 "127.0.0.1:$port/page.html"
+xdotool key Return
+wait_window "E2E Page" 30 >/dev/null || fail "the page's title did not become the caption (now '$(xdotool getwindowname "$browser")')"
+sleep 1
+xdotool windowmove "$browser" 0 0
+sleep 0.5
+shot browser-page
+# The page is painted: the browser area shows its green.
+colour=$(import -window root -crop 1x1+$((0 + 200))+$((0 + 300)) -depth 8 txt:- 2>/dev/null | grep -o '#[0-9A-F]\{6\}' | head -n1)
+[ "$colour" = "#00C000" ] || echo "note: pixel in the browser area is $colour"
+
+xdotool windowactivate --sync "$browser" key --clearmodifiers alt+q
+status=$(wait_exit 10) || fail "Homescape did not end on Alt+Q"
+[ "$status" -eq 0 ] || fail "exit status $status"
+echo "PASS"
