@@ -35,6 +35,8 @@ Form* loadBrowser()
     static QString loadedFrom;
     const QString path = browserModulePath();
     if (!make || loadedFrom != path) {
+        // Told before the engine is loaded, it expects to be started late.
+        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
         QLibrary module(path);
         module.setLoadHints(QLibrary::ResolveAllSymbolsHint);
         if (!module.load()) {

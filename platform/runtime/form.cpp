@@ -241,7 +241,8 @@ void Form::resizeEvent(QResizeEvent* e)
     if (m_menuBar)
         m_menuBar->setGeometry(0, 0, width(), menu);
     m_client->setGeometry(0, menu, width(), height() - menu);
-    if (rt().loaded(objectName()) == this)
+    // Not while it is being shown: Load runs Resize itself where it wants it.
+    if (isVisible() && rt().loaded(objectName()) == this)
         rt().dispatch([this] { on_Form_Resize(); });
 }
 

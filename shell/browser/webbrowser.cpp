@@ -3,7 +3,9 @@
 #include "platform/runtime/twips.h"
 
 #include <QDir>
+#include <QGuiApplication>
 #include <QLibraryInfo>
+#include <QOpenGLContext>
 #include <QFileInfo>
 #include <QResizeEvent>
 #include <QWebEngineDownloadRequest>
@@ -13,6 +15,11 @@
 #include <QWebEngineSettings>
 #include <QWebEngineView>
 #include <unistd.h>
+
+// Qt's own (exported) hooks for the context that every GL context of the
+// program shares with; Qt makes it only when told so before the program starts.
+Q_GUI_EXPORT QOpenGLContext* qt_gl_global_share_context();
+Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext* context);
 
 namespace zorva {
 
@@ -33,6 +40,14 @@ QString WebBrowser::engineProblem()
     // Chromium refuses to start its sandbox as root; only then is it switched off.
     if (geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    // The engine draws through a context shared with Qt's; a program that
+    // loads the engine late has none yet, and the engine would crash.
+    if (!qt_gl_global_share_context() && qApp) {
+        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+        auto* shared = new QOpenGLContext(qApp);
+        shared->create();
+        qt_gl_set_global_share_context(shared);
+    }
     // The engine aborts the whole process when its helper program is missing.
     QString helper = qEnvironmentVariable("QTWEBENGINE_PROCESS_PATH");
     if (helper.isEmpty())

@@ -1,6 +1,7 @@
 // The browser window on the real engine, against pages served over loopback.
 #include "fakehost.h"
 #include "loopback.h"
+#include "standin.h"
 #include "testmain.h"
 #include "shell/browser/browser.h"
 
@@ -14,6 +15,8 @@ using namespace zorva;
 using namespace zorva::shell;
 
 namespace {
+// Keeps the program running while the browser window is closed.
+using Form11 = test::StandIn<"Form11">;
 constexpr int PageTimeout = 20000;
 
 // Every caption the window showed, consecutive repeats counted once.
@@ -95,7 +98,7 @@ private slots:
         QTest::addColumn<int>("width");      // twips
         QTest::addColumn<int>("height");
         QTest::newRow("declared") << QSize(437, 520) << 6455 << 5945;
-        QTest::newRow("larger") << QSize(700, 600) << 10400 << 7045;
+        QTest::newRow("larger") << QSize(700, 600) << 10400 << 7145;
         QTest::newRow("just wide enough") << QSize(7, 520) << 5 << 5945;
         QTest::newRow("narrower than 100 twips") << QSize(6, 520) << 0 << 5945;
         QTest::newRow("just high enough") << QSize(437, 124) << 6455 << 5;
@@ -227,6 +230,7 @@ private slots:
     void closingAndReopeningGivesAnEmptyWindow()
     {
         test::HostScope scope;
+        rt().show<Form11>();
         frmBrowser* b = &rt().show<frmBrowser>();
         typeAddress(*b, server.url("/page"));
         QTRY_COMPARE_WITH_TIMEOUT(b->caption(), QString("Loopback Page"), PageTimeout);

@@ -6,7 +6,7 @@
 #include "shell/desktop.h"
 #include "shell/shell.h"
 
-#include <QLibrary>
+#include <QFile>
 
 using namespace zorva;
 using namespace zorva::shell;
@@ -15,7 +15,8 @@ namespace {
 const QString Module = QStringLiteral(ZORVA_BROWSER_MODULE);
 bool engineLoaded()
 {
-    return QLibrary(QStringLiteral("Qt6WebEngineCore"), 6).isLoaded();
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libQt6WebEngineCore");
 }
 } // namespace
 
