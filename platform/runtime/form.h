@@ -40,8 +40,8 @@ class Form : public QWidget {
 public:
     ~Form() override;
 
-    QString caption() const { return windowTitle(); }
-    void setCaption(const QString& c) { setWindowTitle(c); }
+    QString caption() const { return m_blankCaption ? QString() : windowTitle(); }
+    void setCaption(const QString& c);
     Color backColor() const;
     void setBackColor(Color c);
 
@@ -106,6 +106,7 @@ private:
     QMenuBar* m_menuBar = nullptr;
     Surface* m_client = nullptr;
     bool m_placed = false;
+    bool m_blankCaption = false;
     int m_order = 0;
 };
 

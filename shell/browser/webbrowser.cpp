@@ -5,7 +5,9 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QLibraryInfo>
+#include <QOffscreenSurface>
 #include <QOpenGLContext>
+#include <QOpenGLFunctions>
 #include <QFileInfo>
 #include <QResizeEvent>
 #include <QWebEngineDownloadRequest>
@@ -33,6 +35,20 @@ public:
 protected:
     QWebEngineView* createWindow(QWebEnginePage::WebWindowType) override { return this; }
 };
+bool softwareGl(QOpenGLContext* context)
+{
+    if (!context->isValid())
+        return true;
+    QOffscreenSurface surface;
+    surface.setFormat(context->format());
+    surface.create();
+    if (!context->makeCurrent(&surface))
+        return true;
+    const auto* renderer = reinterpret_cast<const char*>(context->functions()->glGetString(GL_RENDERER));
+    const QByteArray name = renderer ? QByteArray(renderer).toLower() : QByteArray();
+    context->doneCurrent();
+    return name.isEmpty() || name.contains("llvmpipe") || name.contains("softpipe") || name.contains("software");
+}
 } // namespace
 
 QString WebBrowser::engineProblem()
@@ -43,10 +59,17 @@ QString WebBrowser::engineProblem()
     // The engine draws through a context shared with Qt's; a program that
     // loads the engine late has none yet, and the engine would crash.
     if (!qt_gl_global_share_context() && qApp) {
-        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+        if (!QCoreApplication::testAttribute(Qt::AA_ShareOpenGLContexts))
+            QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
         auto* shared = new QOpenGLContext(qApp);
         shared->create();
         qt_gl_set_global_share_context(shared);
+        // On a software renderer (a virtual display, no GPU driver) the
+        // engine's GPU path draws nothing; its own software path does.
+        if (softwareGl(shared) && !qEnvironmentVariable("QTWEBENGINE_CHROMIUM_FLAGS").contains(QLatin1String("-gpu"))) {
+            const QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+            qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags + (flags.isEmpty() ? "" : " ") + "--disable-gpu");
+        }
     }
     // The engine aborts the whole process when its helper program is missing.
     QString helper = qEnvironmentVariable("QTWEBENGINE_PROCESS_PATH");

@@ -23,7 +23,8 @@ constexpr int PageTimeout = 20000;
 struct Captions {
     explicit Captions(Form& f)
     {
-        QObject::connect(&f, &QWidget::windowTitleChanged, &f, [this](const QString& c) {
+        QObject::connect(&f, &QWidget::windowTitleChanged, &f, [this, &f] {
+            const QString c = f.caption();
             if (seen.isEmpty() || seen.last() != c)
                 seen << c;
         });
