@@ -1,5 +1,5 @@
 #include "platform/controls/imagelist.h"
-#include "platform/controls/controls.h"
+#include "platform/controls/properties.h"
 
 namespace zorva {
 
