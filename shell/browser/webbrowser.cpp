@@ -1,5 +1,6 @@
 #include "webbrowser.h"
 #include "platform/host/host.h"
+#include "platform/host/services.h"
 #include "platform/runtime/twips.h"
 
 #include <QDir>
@@ -27,6 +28,24 @@ namespace zorva {
 
 namespace {
 const char* const DefaultSearchPage = "https://duckduckgo.com/";
+
+// A page's own dialogs go through the host like every other message.
+class Page : public QWebEnginePage {
+public:
+    using QWebEnginePage::QWebEnginePage;
+protected:
+    void javaScriptAlert(const QUrl&, const QString& text) override { host().messageBox(text, MsgOk, app().title); }
+    bool javaScriptConfirm(const QUrl&, const QString& text) override
+    {
+        return host().messageBox(text, MsgQuestion, app().title) == ResultYes;
+    }
+    bool javaScriptPrompt(const QUrl&, const QString&, const QString&, QString*) override { return false; }
+    QStringList chooseFiles(FileSelectionMode, const QStringList&, const QStringList&) override
+    {
+        const QString file = host().openFileName(QStringLiteral("Open"), {}, {});
+        return file.isEmpty() ? QStringList() : QStringList{file};
+    }
+};
 
 // Links that ask for a new window open in this one.
 class View : public QWebEngineView {
@@ -96,7 +115,7 @@ WebBrowser::WebBrowser(QWidget* parent) : QWidget(parent)
 
     m_view = new View(this);
     m_view->setObjectName(QStringLiteral("view"));
-    m_view->setPage(new QWebEnginePage(m_profile, m_view));
+    m_view->setPage(new Page(m_profile, m_view));
     connect(m_view, &QWebEngineView::loadStarted, this, [this] { m_busy = true; });
     connect(m_view, &QWebEngineView::loadFinished, this, [this] {
         m_busy = false;

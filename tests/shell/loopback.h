@@ -26,6 +26,10 @@ public:
         page("/second", "Second Page");
         page("/search", "Search Page");
         routes.insert("/file.txt", {"one two three\n", "text/plain", "Content-Disposition: attachment; filename=\"notes.txt\"\r\n"});
+        routes.insert("/dialogs", {"<html><head><title>asking</title></head><body><script>"
+                                   "alert('hello from the page');"
+                                   "document.title = confirm('go on?') ? 'yes' : 'no';"
+                                   "</script></body></html>"});
         // Tries to read a local file behind the user's back.
         routes.insert("/peek", {"<html><head><title>peeking</title></head><body><script>"
                                 "fetch('file:///etc/hostname').then(r => r.text())"

@@ -202,6 +202,26 @@ private slots:
         QVERIFY(scope.host.messages.isEmpty());
     }
 
+    void oddAddressesShowNoError_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::newRow("5 MB pasted") << QString(5 * 1024 * 1024, QLatin1Char('x'));
+        QTest::newRow("scheme alone") << QString("http://");
+        QTest::newRow("words") << QString("not an address at all");
+        QTest::newRow("closed port") << QString("http://127.0.0.1:1/");
+    }
+    void oddAddressesShowNoError()
+    {
+        QFETCH(QString, address);
+        test::HostScope scope;
+        frmBrowser& b = rt().show<frmBrowser>();
+        b.cboAddress->setText(address);
+        QTest::keyClick(b.cboAddress, Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(settled(b), PageTimeout);
+        QVERIFY(scope.host.messages.isEmpty());
+        QVERIFY(b.isVisible());
+    }
+
     void backForwardHomeSearch()
     {
         test::HostScope scope;
@@ -283,6 +303,19 @@ private slots:
         frmBrowser& b = rt().show<frmBrowser>();
         typeAddress(b, server.url("/peek"));
         QTRY_COMPARE_WITH_TIMEOUT(b.frmbbrowse->locationName(), QString("blocked"), PageTimeout);
+    }
+
+    void pageDialogsGoThroughTheHost()
+    {
+        test::HostScope scope;
+        scope.host.answers << ResultNo;
+        frmBrowser& b = rt().show<frmBrowser>();
+        typeAddress(b, server.url("/dialogs"));
+        QTRY_COMPARE_WITH_TIMEOUT(b.frmbbrowse->locationName(), QString("no"), PageTimeout);
+        QCOMPARE(scope.host.messages.size(), 2);
+        QCOMPARE(scope.host.messages[0].text, QString("hello from the page"));
+        QCOMPARE(scope.host.messages[0].style, int(MsgOk));
+        QCOMPARE(scope.host.messages[1].style, int(MsgQuestion));
     }
 
     void aLocalFileTheUserOpensIsShown()
