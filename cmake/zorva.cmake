@@ -62,3 +62,12 @@ function(zorva_e2e name script)
     TIMEOUT 120
     ENVIRONMENT "ZORVA_BIN=${CMAKE_BINARY_DIR}/bin;ZORVA_ARTIFACTS=${CMAKE_BINARY_DIR}/artifacts;${ZORVA_SANITIZER_ENV}")
 endfunction()
+
+# A program that loads window modules (the browser): every platform symbol is
+# linked in and exported to the modules, which use the program's one runtime
+# and host rather than copies of their own.
+function(zorva_export_platform target)
+  target_link_options(${target} PRIVATE
+    "LINKER:--whole-archive" "$<TARGET_FILE:zorva_platform>" "LINKER:--no-whole-archive"
+    "LINKER:--dynamic-list=${CMAKE_SOURCE_DIR}/cmake/zorva-exports.list")
+endfunction()

@@ -1,5 +1,6 @@
 #include "shell.h"
 #include "about.h"
+#include "browserloader.h"
 #include "desktop.h"
 #include "folders.h"
 #include "help.h"
@@ -22,6 +23,7 @@ void registerForms()
     rt().add<Form6>();
     rt().add<frmAbout>();
     rt().add<Dialog>();
+    registerBrowser();
 }
 
 } // namespace zorva::shell

@@ -1,5 +1,6 @@
 #include "platform/controls/lists.h"
 
+#include <QKeyEvent>
 #include <QLineEdit>
 
 namespace zorva {
@@ -87,6 +88,15 @@ void ComboBox::addItem(const QString& text)
         if (isEditable())
             setEditText(typed);
     }
+}
+
+void ComboBox::keyPressEvent(QKeyEvent* e)
+{
+    // Enter gives 13 whichever Return key was pressed; the key goes on to the box.
+    const QString t = (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) ? QStringLiteral("\r") : e->text();
+    if (t.size() == 1 && (t[0].unicode() >= 32 || t[0] == QLatin1Char('\r') || t[0] == QLatin1Char('\b')))
+        emit KeyPress(t[0].unicode());
+    QComboBox::keyPressEvent(e);
 }
 
 void ComboBox::setText(const QString& t)

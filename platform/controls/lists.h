@@ -39,6 +39,9 @@ public:
 signals:
     void Change();
     void Click();
+    void KeyPress(int ascii);
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
 private:
     bool m_sorted = false;
 };

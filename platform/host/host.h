@@ -55,6 +55,8 @@ public:
     virtual QString clipboardText() = 0;
     // Modal open-file dialog; an empty result means it was cancelled.
     virtual QString openFileName(const QString& title, const QString& filter, const QString& folder) = 0;
+    // Modal save-file dialog starting at a suggested path; empty when cancelled.
+    virtual QString saveFileName(const QString& title, const QString& suggested) { (void)title; (void)suggested; return {}; }
     virtual QDateTime now() = 0;
 
     // Opens a key under a root; RegOk and the handle in *key, or a nonzero code.

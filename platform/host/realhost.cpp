@@ -114,6 +114,11 @@ QString RealHost::openFileName(const QString& title, const QString& filter, cons
     return QFileDialog::getOpenFileName(QApplication::activeWindow(), title, folder, filter);
 }
 
+QString RealHost::saveFileName(const QString& title, const QString& suggested)
+{
+    return QFileDialog::getSaveFileName(QApplication::activeWindow(), title, suggested);
+}
+
 QDateTime RealHost::now()
 {
     return QDateTime::currentDateTime();

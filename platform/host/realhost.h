@@ -16,6 +16,7 @@ public:
     void setClipboardText(const QString& text) override;
     QString clipboardText() override;
     QString openFileName(const QString& title, const QString& filter, const QString& folder) override;
+    QString saveFileName(const QString& title, const QString& suggested) override;
     QDateTime now() override;
     long regOpenKey(quint32 root, const QString& keyPath, quint32 options, quint32 access, RegKey* key) override;
     long regQueryValue(RegKey key, const QString& valueName, quint32* type, char* data, quint32* length) override;

@@ -45,7 +45,7 @@ Form::Form(const FormProps& props) : QWidget(nullptr), m_props(props)
     setAttribute(Qt::WA_DeleteOnClose, false);
     m_client = new Surface(this);
     m_client->setObjectName(QStringLiteral("client"));
-    setWindowTitle(props.caption);
+    setCaption(props.caption);
     if (props.back)
         setBackColor(*props.back);
     // The form's ForeColor is its drawing colour; controls keep their own.
@@ -79,6 +79,13 @@ Form::Form(const FormProps& props) : QWidget(nullptr), m_props(props)
 }
 
 Form::~Form() = default;
+
+void Form::setCaption(const QString& c)
+{
+    // Qt puts the program's name in a title bar left empty; a blank keeps it empty.
+    m_blankCaption = c.isEmpty();
+    setWindowTitle(m_blankCaption ? QStringLiteral(" ") : c);
+}
 
 Color Form::backColor() const { return zorva::backColor(m_client); }
 void Form::setBackColor(Color c) { zorva::setBackColor(m_client, c); }
@@ -241,6 +248,9 @@ void Form::resizeEvent(QResizeEvent* e)
     if (m_menuBar)
         m_menuBar->setGeometry(0, 0, width(), menu);
     m_client->setGeometry(0, menu, width(), height() - menu);
+    // Not while it is being shown: Load runs Resize itself where it wants it.
+    if (isVisible() && rt().loaded(objectName()) == this)
+        rt().dispatch([this] { on_Form_Resize(); });
 }
 
 void Form::placeAtStart()

@@ -40,8 +40,8 @@ class Form : public QWidget {
 public:
     ~Form() override;
 
-    QString caption() const { return windowTitle(); }
-    void setCaption(const QString& c) { setWindowTitle(c); }
+    QString caption() const { return m_blankCaption ? QString() : windowTitle(); }
+    void setCaption(const QString& c);
     Color backColor() const;
     void setBackColor(Color c);
 
@@ -58,6 +58,8 @@ public:
     // Called by the runtime once the subclass is built.
     void finishDeclaration();
     virtual void on_Form_Load() {}
+    // Raised whenever the loaded form changes size; Load may run it too.
+    virtual void on_Form_Resize() {}
 
     // Window size of the declaration, frame included, in pixels.
     QSize declaredWindowSize() const;
@@ -104,6 +106,7 @@ private:
     QMenuBar* m_menuBar = nullptr;
     Surface* m_client = nullptr;
     bool m_placed = false;
+    bool m_blankCaption = false;
     int m_order = 0;
 };
 

@@ -50,6 +50,8 @@ Form* Runtime::get(const QString& name)
         return nullptr;
     }
     Form* f = make();
+    if (!f)
+        return nullptr;
     f->setObjectName(name);
     m_forms.insert(name, f);
     f->finishDeclaration();

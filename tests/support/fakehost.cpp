@@ -40,6 +40,12 @@ QString FakeHost::openFileName(const QString& title, const QString& filter, cons
     return fileAnswers.isEmpty() ? QString() : fileAnswers.takeFirst();
 }
 
+QString FakeHost::saveFileName(const QString&, const QString& suggested)
+{
+    saveOffers << suggested;
+    return saveAnswers.isEmpty() ? QString() : saveAnswers.takeFirst();
+}
+
 long FakeHost::regOpenKey(quint32 root, const QString& keyPath, quint32 options, quint32 access, RegKey* key)
 {
     regOpens << RegOpen{root, keyPath, options, access};

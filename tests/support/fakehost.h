@@ -28,6 +28,8 @@ public:
     QString clipboard;
     QList<Dialog> dialogs;
     QStringList fileAnswers;          // next chosen files; "" cancels; cancelled when empty
+    QStringList saveOffers;           // suggested paths of the save dialogs shown
+    QStringList saveAnswers;          // next paths chosen to save to; "" cancels; cancelled when empty
     QDateTime time{QDate(2002, 6, 1), QTime(14, 30, 15)};
     RegistryView registry;            // empty: every key is missing
     QHash<QString, long> unopenable;  // key path -> the code its open fails with
@@ -44,6 +46,7 @@ public:
     void setClipboardText(const QString& t) override { clipboard = t; }
     QString clipboardText() override { return clipboard; }
     QString openFileName(const QString& title, const QString& filter, const QString& folder) override;
+    QString saveFileName(const QString& title, const QString& suggested) override;
     QDateTime now() override { return time; }
     long regOpenKey(quint32 root, const QString& keyPath, quint32 options, quint32 access, RegKey* key) override;
     long regQueryValue(RegKey key, const QString& valueName, quint32* type, char* data, quint32* length) override

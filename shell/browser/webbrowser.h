@@ -1,0 +1,74 @@
+#pragma once
+#include <QPointer>
+#include <QUrl>
+#include <QWidget>
+
+class QWebEngineDownloadRequest;
+class QWebEngineProfile;
+class QWebEngineView;
+
+namespace zorva {
+
+// The embedded web browser control, on Qt WebEngine. Each control has a
+// private, off-the-record profile: nothing of what it visits is kept.
+class WebBrowser : public QWidget {
+    Q_OBJECT
+    Q_PROPERTY(bool Busy READ busy)
+    Q_PROPERTY(QString LocationName READ locationName)
+    Q_PROPERTY(QString LocationURL READ locationURL)
+    Q_PROPERTY(int Width READ widthTwips WRITE setWidth)
+    Q_PROPERTY(int Height READ heightTwips WRITE setHeight)
+public:
+    explicit WebBrowser(QWidget* parent = nullptr);
+    ~WebBrowser() override;
+
+    // Text without a scheme becomes an address as a browser's address bar
+    // makes one; an empty or unusable address does nothing.
+    void navigate(const QString& address);
+    void goBack();
+    void goForward();
+    void goHome();
+    void goSearch();
+    void refresh();
+    void stop();
+
+    bool busy() const { return m_busy; }
+    QString locationName() const;
+    QString locationURL() const;
+
+    // Size in twips; a negative size is taken as zero.
+    int widthTwips() const;
+    int heightTwips() const;
+    void setWidth(int twips);
+    void setHeight(int twips);
+
+    // The start page shipped with the program, and the web search page
+    // (ZORVA_SEARCH_PAGE in the environment, else a public search engine).
+    static QUrl homePage();
+    QUrl searchPage() const { return m_searchPage; }
+    void setSearchPage(const QUrl& page) { m_searchPage = page; }
+
+    QWebEngineView* view() const { return m_view; }
+
+    // Readies the engine to start in this process; says why it cannot, if so.
+    static QString engineProblem();
+
+signals:
+    void DownloadComplete();
+
+protected:
+    void resizeEvent(QResizeEvent* e) override;
+
+private:
+    void load(const QUrl& url);
+    void offerDownload(QWebEngineDownloadRequest* download);
+
+    QWebEngineProfile* m_profile = nullptr;
+    QWebEngineView* m_view = nullptr;
+    QUrl m_searchPage;
+    bool m_busy = false;
+    int m_widthTwips = 0;
+    int m_heightTwips = 0;
+};
+
+} // namespace zorva

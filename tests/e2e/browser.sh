@@ -1,0 +1,81 @@
+#!/bin/bash
+# The browser window in Homescape: "&Zorva Browser" opens it with an empty
+# caption, a page served over loopback shows with its title as the caption,
+# and Alt+Q ("&Quit") ends Homescape.
+source "$(dirname "$0")/lib.sh"
+e2e_start
+
+# A page on 127.0.0.1 only, on a port the system picks.
+site="$E2E_WORK/site"; mkdir -p "$site"
+cat >"$site/page.html" <<'HTML'
+<html><head><title>E2E Page</title></head>
+<body style="background:#00C000; margin:0"><h1 style="color:#FFFFFF">Served over loopback</h1></body></html>
+HTML
+python3 -u -m http.server --bind 127.0.0.1 --directory "$site" 0 >"$E2E_WORK/http.log" 2>&1 &
+E2E_PIDS+=($!)
+port=
+for i in $(seq 100); do
+    port=$(grep -o 'port [0-9]*' "$E2E_WORK/http.log" | head -n1 | cut -d' ' -f2 || true)
+    [ -n "$port" ] && break
+    sleep 0.05
+done
+[ -n "$port" ] || fail "the loopback server did not start"
+
+e2e_run "$ZORVA_BIN/homescape"
+splash=$(wait_window "Zorva System 11" 15) || fail "no splash window"
+click_in "$splash" 200 80
+desk=$(wait_window "Zorva Homescape" 10) || fail "no desktop window"
+sleep 0.3
+eval "$(xdotool getwindowgeometry --shell "$desk")"
+menu=$(( HEIGHT - 436 ))
+before=$(xdotool search --onlyvisible --all --pid "$APP_PID" --name '' 2>/dev/null | sort || true)
+click_in "$desk" 172 $(( menu + 404 ))   # "&Zorva Browser"
+
+# The browser window: a new window of the program, 437 x 520, with an empty
+# caption. Qt may replace its native window once the engine's view is in it,
+# so it is looked for until it stays the same.
+find_browser() {
+    local id
+    for id in $(xdotool search --onlyvisible --all --pid "$APP_PID" --name '' 2>/dev/null); do
+        grep -qx "$id" <<<"$before" && continue
+        [ "$(xdotool getwindowgeometry "$id" 2>/dev/null | grep -o 'Geometry: .*' || true)" = "Geometry: 437x520" ] && echo "$id"
+    done | tail -n1
+}
+browser=; last=; same=0
+for i in $(seq 400); do
+    browser=$(find_browser)
+    if [ -n "$browser" ] && [ "$browser" = "$last" ]; then
+        same=$((same + 1)); [ $same -ge 10 ] && break
+    else
+        same=0
+    fi
+    last=$browser
+    sleep 0.05
+done
+[ -n "$browser" ] || fail "the browser window did not open"
+name=$(xdotool getwindowname "$browser")
+[ -z "$(tr -d ' ' <<<"$name")" ] || fail "the browser window opened with caption '$name'"
+eval "$(xdotool getwindowgeometry --shell "$browser")"
+[ "$WIDTH" -eq 437 ] && [ "$HEIGHT" -eq 520 ] || fail "browser window is ${WIDTH}x${HEIGHT}, expected 437x520"
+sleep 0.5
+shot browser-empty
+
+click_in "$browser" 100 60                # the address box
+xdotool type --delay 10 "127.0.0.1:$port/page.html"
+xdotool key Return
+wait_window "E2E Page" 30 >/dev/null || fail "the page's title did not become the caption (now '$(xdotool getwindowname "$browser")')"
+# The page is painted: the browser area shows its green.
+eval "$(xdotool getwindowgeometry --shell "$browser")"
+colour=
+for i in $(seq 100); do
+    colour=$(import -window root -crop "1x1+$((X + 200))+$((Y + 300))" -depth 8 txt:- 2>/dev/null | grep -o '#[0-9A-F]\{6\}' | head -n1 || true)
+    [ "$colour" = "#00C000" ] && break
+    sleep 0.1
+done
+shot browser-page
+[ "$colour" = "#00C000" ] || fail "the page was not painted (pixel $colour)"
+
+xdotool windowactivate --sync "$browser" key --clearmodifiers alt+q
+status=$(wait_exit 10) || fail "Homescape did not end on Alt+Q"
+[ "$status" -eq 0 ] || { tail -n 40 "$E2E_WORK/app.log" >&2; fail "exit status $status"; }
+echo "PASS"

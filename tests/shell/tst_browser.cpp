@@ -1,0 +1,344 @@
+// The browser window on the real engine, against pages served over loopback.
+#include "fakehost.h"
+#include "loopback.h"
+#include "standin.h"
+#include "testmain.h"
+#include "shell/browser/browser.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QWebEngineHistory>
+#include <QWebEngineProfile>
+#include <QWebEngineView>
+
+using namespace zorva;
+using namespace zorva::shell;
+
+namespace {
+// Keeps the program running while the browser window is closed.
+using Form11 = test::StandIn<"Form11">;
+constexpr int PageTimeout = 20000;
+
+// Every caption the window showed, consecutive repeats counted once.
+struct Captions {
+    explicit Captions(Form& f)
+    {
+        QObject::connect(&f, &QWidget::windowTitleChanged, &f, [this, &f] {
+            const QString c = f.caption();
+            if (seen.isEmpty() || seen.last() != c)
+                seen << c;
+        });
+    }
+    QStringList seen;
+};
+
+void typeAddress(frmBrowser& b, const QString& text)
+{
+    QTest::keyClicks(b.cboAddress, text);
+    QTest::keyClick(b.cboAddress, Qt::Key_Return);
+}
+
+void click(frmBrowser& b, const char* key)
+{
+    ToolButton* button = b.tbToolBar->button(QString::fromLatin1(key));
+    QVERIFY(button);
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+bool settled(frmBrowser& b)
+{
+    return !b.timTimer->enabled() && !b.frmbbrowse->busy();
+}
+} // namespace
+
+class TestBrowser : public QObject {
+    Q_OBJECT
+    test::LoopbackServer server;
+
+private slots:
+    void init() { rt().add<frmBrowser>(); }
+
+    void asDeclared()
+    {
+        test::HostScope scope;
+        frmBrowser& b = rt().show<frmBrowser>();
+        QCOMPARE(b.caption(), QString());
+        QCOMPARE(b.backColor(), Color(LightGrey));
+        QCOMPARE(b.client()->size(), QSize(px(6555), px(7800)));
+        QCOMPARE(b.tbToolBar->count(), 6);
+        const QStringList keys{"Back", "Forward", "Stop", "Refresh", "Home", "Search"};
+        for (int i = 1; i <= 6; ++i) {
+            ToolButton* button = b.tbToolBar->button(i);
+            QCOMPARE(button->key(), keys[i - 1]);
+            QCOMPARE(button->image(), i);
+            QVERIFY(button->text().isEmpty() || button->toolButtonStyle() == Qt::ToolButtonIconOnly);
+            QCOMPARE(b.imlIcons->image(i).size(), QSize(24, 24));
+            QVERIFY(!button->icon().isNull());
+        }
+        QCOMPARE(b.timTimer->interval(), 5);
+        QVERIFY(!b.timTimer->enabled());
+        QCOMPARE(b.cboAddress->text(), QString());
+        QCOMPARE(b.cboAddress->count(), 0);
+        // Load moves the combo box into picAddress's scale: 50 twips in, 15
+        // vertical units (0.84375 twip each) below the label.
+        QCOMPARE(b.cboAddress->pos(), QPoint(px(50), px(268)));
+        QCOMPARE(b.cboAddress->size(), QSize(px(6455), px(315)));
+        QCOMPARE(b.lblAddress->property("Tag").toString(), QString("&Address:"));
+        QCOMPARE(b.frmbbrowse->pos(), QPoint(px(120), px(2040)));
+        QCOMPARE(b.frmbbrowse->locationURL(), QString());
+        QVERIFY(!b.frmbbrowse->busy());
+        // Label2 lies below the toolbar's height and is not seen.
+        QVERIFY(!b.tbToolBar->rect().intersects(b.Label2->geometry()));
+        // The browser lies over Label4.
+        QVERIFY(b.frmbbrowse->geometry().contains(b.Label4->geometry()));
+    }
+
+    void resizeRule_data()
+    {
+        QTest::addColumn<QSize>("client");   // pixels
+        QTest::addColumn<int>("width");      // twips
+        QTest::addColumn<int>("height");
+        QTest::newRow("declared") << QSize(437, 520) << 6455 << 5945;
+        QTest::newRow("larger") << QSize(700, 600) << 10400 << 7145;
+        QTest::newRow("just wide enough") << QSize(7, 520) << 5 << 5945;
+        QTest::newRow("narrower than 100 twips") << QSize(6, 520) << 0 << 5945;
+        QTest::newRow("just high enough") << QSize(437, 124) << 6455 << 5;
+        QTest::newRow("lower than 1855 twips") << QSize(437, 123) << 6455 << 0;
+        QTest::newRow("tiny") << QSize(1, 1) << 0 << 0;
+    }
+    void resizeRule()
+    {
+        QFETCH(QSize, client);
+        QFETCH(int, width);
+        QFETCH(int, height);
+        test::HostScope scope;
+        frmBrowser& b = rt().show<frmBrowser>();
+        b.resize(client);
+        QCOMPARE(b.client()->size(), client);
+        QCOMPARE(b.frmbbrowse->widthTwips(), width);
+        QCOMPARE(b.frmbbrowse->heightTwips(), height);
+        QCOMPARE(b.frmbbrowse->size(), QSize(px(width), px(height)));
+        QCOMPARE(b.cboAddress->width(), px(width));
+        QCOMPARE(b.frmbbrowse->pos(), QPoint(px(120), px(2040)));
+        // The toolbar and the address strip follow the window's width.
+        QCOMPARE(b.tbToolBar->width(), client.width());
+        QCOMPARE(b.picAddress->width(), client.width());
+        QCOMPARE(b.picAddress->height(), px(1275));
+        QVERIFY(scope.host.messages.isEmpty());
+    }
+
+    void captionFollowsANavigation()
+    {
+        test::HostScope scope;
+        frmBrowser& b = rt().show<frmBrowser>();
+        Captions captions(b);
+        typeAddress(b, server.url("/page?delay=400"));
+        QVERIFY(b.timTimer->enabled());
+        QTRY_VERIFY_WITH_TIMEOUT(settled(b), PageTimeout);
+        QCOMPARE(b.caption(), QString("Loopback Page"));
+        QCOMPARE(captions.seen, (QStringList{"Working...", "Loopback Page"}));
+        QCOMPARE(b.frmbbrowse->locationURL(), server.url("/page?delay=400"));
+        QCOMPARE(b.cboAddress->count(), 0);   // nothing is added to the list
+        QVERIFY(scope.host.messages.isEmpty());
+    }
+
+    void addressWithoutScheme()
+    {
+        test::HostScope scope;
+        frmBrowser& b = rt().show<frmBrowser>();
+        typeAddress(b, server.url("/second").mid(QStringLiteral("http://").size()));
+        QTRY_COMPARE_WITH_TIMEOUT(b.caption(), QString("Second Page"), PageTimeout);
+    }
+
+    void stopSetsTheCaptionAtOnce()
+    {
+        test::HostScope scope;
+        frmBrowser& b = rt().show<frmBrowser>();
+        typeAddress(b, server.url("/page"));
+        QTRY_COMPARE_WITH_TIMEOUT(b.caption(), QString("Loopback Page"), PageTimeout);
+        b.cboAddress->setText({});
+        typeAddress(b, server.url("/second?delay=10000"));
+        QTRY_COMPARE_WITH_TIMEOUT(b.caption(), QString("Working..."), PageTimeout);
+        click(b, "Stop");
+        QVERIFY(!b.timTimer->enabled());
+        QCOMPARE(b.caption(), b.frmbbrowse->locationName());
+        QVERIFY(b.caption() != QLatin1String("Working..."));
+        QVERIFY(!b.frmbbrowse->busy());
+        QVERIFY(scope.host.messages.isEmpty());
+    }
+
+    void buttonsWithoutAPage_data()
+    {
+        QTest::addColumn<QString>("key");
+        for (const char* k : {"Back", "Forward", "Refresh", "Stop"})
+            QTest::newRow(k) << QString::fromLatin1(k);
+    }
+    void buttonsWithoutAPage()
+    {
+        QFETCH(QString, key);
+        test::HostScope scope;
+        frmBrowser& b = rt().show<frmBrowser>();
+        click(b, key.toLatin1().constData());
+        QTRY_VERIFY_WITH_TIMEOUT(settled(b), PageTimeout);
+        QCOMPARE(b.caption(), QString());
+        QCOMPARE(b.frmbbrowse->locationURL(), QString());
+        QVERIFY(scope.host.messages.isEmpty());
+    }
+
+    void enterInAnEmptyAddressBox_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("empty") << QString();
+        QTest::newRow("blanks") << QString("   ");
+    }
+    void enterInAnEmptyAddressBox()
+    {
+        QFETCH(QString, typed);
+        test::HostScope scope;
+        frmBrowser& b = rt().show<frmBrowser>();
+        typeAddress(b, typed);
+        QTRY_VERIFY_WITH_TIMEOUT(settled(b), PageTimeout);
+        QCOMPARE(b.caption(), QString());
+        QVERIFY(scope.host.messages.isEmpty());
+    }
+
+    void oddAddressesShowNoError_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::newRow("5 MB pasted") << QString(5 * 1024 * 1024, QLatin1Char('x'));
+        QTest::newRow("scheme alone") << QString("http://");
+        QTest::newRow("words") << QString("not an address at all");
+        QTest::newRow("closed port") << QString("http://127.0.0.1:1/");
+    }
+    void oddAddressesShowNoError()
+    {
+        QFETCH(QString, address);
+        test::HostScope scope;
+        frmBrowser& b = rt().show<frmBrowser>();
+        b.cboAddress->setText(address);
+        QTest::keyClick(b.cboAddress, Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(settled(b), PageTimeout);
+        QVERIFY(scope.host.messages.isEmpty());
+        QVERIFY(b.isVisible());
+    }
+
+    void backForwardHomeSearch()
+    {
+        test::HostScope scope;
+        frmBrowser& b = rt().show<frmBrowser>();
+        b.frmbbrowse->setSearchPage(QUrl(server.url("/search")));
+        typeAddress(b, server.url("/page"));
+        QTRY_COMPARE_WITH_TIMEOUT(b.caption(), QString("Loopback Page"), PageTimeout);
+        b.cboAddress->setText({});
+        typeAddress(b, server.url("/second"));
+        QTRY_COMPARE_WITH_TIMEOUT(b.caption(), QString("Second Page"), PageTimeout);
+        const struct { const char* key; const char* caption; } steps[] = {
+            {"Back", "Loopback Page"}, {"Forward", "Second Page"}, {"Refresh", "Second Page"},
+            {"Home", "ZorvaBrowser Home"}, {"Search", "Search Page"}, {"Back", "ZorvaBrowser Home"},
+        };
+        for (const auto& s : steps) {
+            const int before = server.requests;
+            click(b, s.key);
+            QVERIFY(b.timTimer->enabled() || QLatin1String(s.key) == QLatin1String("Stop"));
+            QTRY_VERIFY_WITH_TIMEOUT(settled(b), PageTimeout);
+            QTRY_COMPARE_WITH_TIMEOUT(b.caption(), QString(s.caption), PageTimeout);
+            if (QLatin1String(s.key) == QLatin1String("Refresh"))
+                QVERIFY(server.requests > before);
+        }
+        QVERIFY(scope.host.messages.isEmpty());
+    }
+
+    void closingAndReopeningGivesAnEmptyWindow()
+    {
+        test::HostScope scope;
+        rt().show<Form11>();
+        frmBrowser* b = &rt().show<frmBrowser>();
+        typeAddress(*b, server.url("/page"));
+        QTRY_COMPARE_WITH_TIMEOUT(b->caption(), QString("Loopback Page"), PageTimeout);
+        QPointer<frmBrowser> first(b);
+        b->close();
+        QVERIFY(!rt().loaded<frmBrowser>());
+        QTRY_VERIFY(first.isNull());
+        b = &rt().show<frmBrowser>();
+        QCOMPARE(b->caption(), QString());
+        QCOMPARE(b->cboAddress->text(), QString());
+        QCOMPARE(b->frmbbrowse->locationURL(), QString());
+        QVERIFY(!b->frmbbrowse->view()->history()->canGoBack());
+    }
+
+    void downloadAsksWhereToSave()
+    {
+        QTemporaryDir dir;
+        const QString target = dir.filePath("saved.txt");
+        test::HostScope scope;
+        scope.host.saveAnswers << target;
+        frmBrowser& b = rt().show<frmBrowser>();
+        typeAddress(b, server.url("/file.txt"));
+        QTRY_COMPARE_WITH_TIMEOUT(scope.host.saveOffers.size(), 1, PageTimeout);
+        QVERIFY(scope.host.saveOffers[0].endsWith("/notes.txt"));
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(target).size() == 14, PageTimeout);
+        QFile f(target);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("one two three\n"));
+        QTRY_VERIFY_WITH_TIMEOUT(settled(b), PageTimeout);
+        QVERIFY(scope.host.messages.isEmpty());
+    }
+
+    void cancelledDownloadWritesNothing()
+    {
+        QTemporaryDir dir;
+        test::HostScope scope;
+        frmBrowser& b = rt().show<frmBrowser>();
+        b.frmbbrowse->view()->page()->profile()->setDownloadPath(dir.path());
+        typeAddress(b, server.url("/file.txt"));
+        QTRY_COMPARE_WITH_TIMEOUT(scope.host.saveOffers.size(), 1, PageTimeout);
+        QTRY_VERIFY_WITH_TIMEOUT(settled(b), PageTimeout);
+        QTest::qWait(300);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+    }
+
+    void pagesCannotReadLocalFiles()
+    {
+        test::HostScope scope;
+        frmBrowser& b = rt().show<frmBrowser>();
+        typeAddress(b, server.url("/peek"));
+        QTRY_COMPARE_WITH_TIMEOUT(b.frmbbrowse->locationName(), QString("blocked"), PageTimeout);
+    }
+
+    void pageDialogsGoThroughTheHost()
+    {
+        test::HostScope scope;
+        scope.host.answers << ResultNo;
+        frmBrowser& b = rt().show<frmBrowser>();
+        typeAddress(b, server.url("/dialogs"));
+        QTRY_COMPARE_WITH_TIMEOUT(b.frmbbrowse->locationName(), QString("no"), PageTimeout);
+        QCOMPARE(scope.host.messages.size(), 2);
+        QCOMPARE(scope.host.messages[0].text, QString("hello from the page"));
+        QCOMPARE(scope.host.messages[0].style, int(MsgOk));
+        QCOMPARE(scope.host.messages[1].style, int(MsgQuestion));
+    }
+
+    void aLocalFileTheUserOpensIsShown()
+    {
+        QTemporaryDir dir;
+        QFile page(dir.filePath("local.html"));
+        QVERIFY(page.open(QIODevice::WriteOnly));
+        page.write("<html><head><title>Local Page</title></head><body>here</body></html>");
+        page.close();
+        test::HostScope scope;
+        frmBrowser& b = rt().show<frmBrowser>();
+        typeAddress(b, page.fileName());
+        QTRY_COMPARE_WITH_TIMEOUT(b.caption(), QString("Local Page"), PageTimeout);
+    }
+
+    void quitEndsTheProgram()
+    {
+        test::HostScope scope;
+        frmBrowser& b = rt().show<frmBrowser>();
+        QTest::mouseClick(b.Label4, Qt::LeftButton);
+        QVERIFY(rt().ended());
+    }
+};
+
+ZORVA_TEST_MAIN(TestBrowser, .title = "Zorva Homescape", .major = 11, .minor = 10, .revision = 8050)
+#include "tst_browser.moc"
