@@ -1,5 +1,6 @@
 #include "shell.h"
 #include "desktop.h"
+#include "filecopy.h"
 #include "folders.h"
 #include "shutdown.h"
 #include "splash.h"
@@ -16,6 +17,7 @@ void registerForms()
     rt().add<Form14>();
     rt().add<Frmapps>();
     rt().add<Form2>();
+    rt().add<frmcopy>();
 }
 
 } // namespace zorva::shell

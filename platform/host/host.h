@@ -25,6 +25,8 @@ struct PrintItem {
 using PrintJob = QList<PrintItem>;
 
 // A value read from the host's registry.
+struct CopyProgress;
+
 struct RegistryValue {
     int type = 0;        // 1 text, 4 a 32-bit number, other kinds as the host stores them
     QByteArray data;
@@ -52,6 +54,10 @@ public:
     virtual QDateTime now() = 0;
     // HKEY_LOCAL_MACHINE-style lookup; nullopt when the key or value cannot be read.
     virtual std::optional<RegistryValue> readRegistry(const QString& key, const QString& valueName) = 0;
+    // Modal: how a long copy goes (bytes done, rate), with a way to cancel
+    // it (progress.cancel). Returns only once progress.finished. By default
+    // it only waits.
+    virtual void showCopyProgress(CopyProgress& progress, const QString& source, const QString& target);
 };
 
 Host& host();

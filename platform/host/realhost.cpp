@@ -1,5 +1,6 @@
 #include "platform/host/realhost.h"
 #include "platform/host/commands.h"
+#include "platform/host/copydialog.h"
 #include "platform/host/printrender.h"
 #include "platform/host/services.h"
 
@@ -123,6 +124,12 @@ std::optional<RegistryValue> RealHost::readRegistry(const QString&, const QStrin
 {
     // This host keeps no registry.
     return std::nullopt;
+}
+
+void RealHost::showCopyProgress(CopyProgress& progress, const QString& source, const QString& target)
+{
+    CopyDialog dialog(progress, source, target, QApplication::activeWindow());
+    dialog.exec();
 }
 
 } // namespace zorva

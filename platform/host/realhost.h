@@ -17,6 +17,7 @@ public:
     QString openFileName(const QString& title, const QString& filter, const QString& folder) override;
     QDateTime now() override;
     std::optional<RegistryValue> readRegistry(const QString& key, const QString& valueName) override;
+    void showCopyProgress(CopyProgress& progress, const QString& source, const QString& target) override;
 };
 
 } // namespace zorva

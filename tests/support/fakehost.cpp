@@ -1,6 +1,10 @@
 #include "fakehost.h"
 #include "platform/runtime/runtime.h"
 #include "platform/host/services.h"
+#include "platform/host/copy.h"
+
+#include <QCoreApplication>
+#include <QThread>
 
 namespace zorva::test {
 
@@ -46,6 +50,17 @@ std::optional<RegistryValue> FakeHost::readRegistry(const QString& key, const QS
     if (it == registry.constEnd())
         return std::nullopt;
     return *it;
+}
+
+void FakeHost::showCopyProgress(CopyProgress& progress, const QString&, const QString&)
+{
+    ++copyProgressShown;
+    if (cancelCopy)
+        progress.cancel = true;
+    while (!progress.finished) {
+        QCoreApplication::processEvents();
+        QThread::msleep(2);
+    }
 }
 
 HostScope::HostScope() : m_previous(setHost(&host))

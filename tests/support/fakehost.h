@@ -28,6 +28,8 @@ public:
     QStringList fileAnswers;          // next chosen files; "" cancels; cancelled when empty
     QDateTime time{QDate(2002, 6, 1), QTime(14, 30, 15)};
     QHash<QString, RegistryValue> registry;   // "key\\value" -> value
+    int copyProgressShown = 0;
+    bool cancelCopy = false;          // the user cancels a copy as soon as its progress shows
 
     // All printed text lines of a job, in order.
     static QStringList lines(const PrintJob& job);
@@ -42,6 +44,7 @@ public:
     QString openFileName(const QString& title, const QString& filter, const QString& folder) override;
     QDateTime now() override { return time; }
     std::optional<RegistryValue> readRegistry(const QString& key, const QString& valueName) override;
+    void showCopyProgress(CopyProgress& progress, const QString& source, const QString& target) override;
 };
 
 // Installs a fresh fake host for one test and puts everything back after it:
