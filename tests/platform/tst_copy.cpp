@@ -346,7 +346,7 @@ private slots:
     {
         QFETCH(bool, namedTemp);
         copySeams().noUnnamedTemp = namedTemp;
-        copySeams().failAfter = 2 * MiB;
+        copySeams().failAfter = 100 * 1024;
         copySeams().failErrno = EIO;
         copySeams().noClone = true;
         Scene s;
