@@ -101,8 +101,15 @@ bool moveData(int in, int out, CopyProgress* p, CopyMethod& method)
 {
     const CopySeams& seams = copySeams();
     qint64 done = 0;
+    qint64 sent = 0;   // written back to the disk, or on its way there
     const auto advance = [&](qint64 n) {
         done += n;
+        // The disk starts on each block while the next is copied, so the
+        // flush before the rename has little left to wait for.
+        if (done - sent >= Block) {
+            ::sync_file_range(out, sent, done - sent, SYNC_FILE_RANGE_WRITE);
+            sent = done;
+        }
         if (p)
             p->done = done;
         if (seams.afterBlock)

@@ -246,6 +246,16 @@ private slots:
         QVERIFY(progress.finished);
     }
 
+    // A root folder's path ends in its separator, so the joined target has two.
+    void doubledSeparatorInTarget()
+    {
+        Scene s;
+        const CopyResult r = copyFileNow(s.src + "/f.txt", s.dst + "//f.txt");
+        QVERIFY2(r.ok(), qPrintable(r.why));
+        QCOMPARE(take(s.target), s.data);
+        QCOMPARE(entries(s.dst), QStringList{"f.txt"});
+    }
+
     void permissionBitsAsCpGivesThem_data()
     {
         QTest::addColumn<int>("mode");
