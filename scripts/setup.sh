@@ -24,6 +24,8 @@ PACKAGES=(
   dpkg-dev desktop-file-utils appstream qt6-wayland weston at-spi2-core python3-pyatspi
   # compiler cache: repeated builds on one machine
   ccache
+  # a loop-mounted btrfs for the file copier's clone test and benchmark
+  btrfs-progs
 )
 
 missing=()

@@ -2,6 +2,7 @@
 #include "about.h"
 #include "browserloader.h"
 #include "desktop.h"
+#include "filecopy.h"
 #include "folders.h"
 #include "help.h"
 #include "licence.h"
@@ -24,6 +25,7 @@ void registerForms()
     rt().add<frmAbout>();
     rt().add<Dialog>();
     registerBrowser();
+    rt().add<frmcopy>();
 }
 
 } // namespace zorva::shell

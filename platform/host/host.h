@@ -36,6 +36,8 @@ enum RegCode : long {
     RegMoreData = 234,        // the buffer is too small; the length says how much is needed
 };
 
+struct CopyProgress;
+
 // Everything that leaves the process. The programs install the real host;
 // tests install a recording fake.
 class Host {
@@ -66,6 +68,10 @@ public:
     // data on entry) becomes the bytes returned, or with RegMoreData the bytes needed.
     virtual long regQueryValue(RegKey key, const QString& valueName, quint32* type, char* data, quint32* length);
     virtual long regCloseKey(RegKey key);
+    // Modal: how a long copy goes (bytes done, rate), with a way to cancel
+    // it (progress.cancel). Returns only once progress.finished. By default
+    // it only waits.
+    virtual void showCopyProgress(CopyProgress& progress, const QString& source, const QString& target);
 };
 
 Host& host();

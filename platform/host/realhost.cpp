@@ -1,5 +1,6 @@
 #include "platform/host/realhost.h"
 #include "platform/host/commands.h"
+#include "platform/host/copydialog.h"
 #include "platform/host/printrender.h"
 #include "platform/host/services.h"
 
@@ -140,6 +141,12 @@ long RealHost::regQueryValue(RegKey key, const QString& valueName, quint32* type
 long RealHost::regCloseKey(RegKey key)
 {
     return m_registry.close(key);
+}
+
+void RealHost::showCopyProgress(CopyProgress& progress, const QString& source, const QString& target)
+{
+    CopyDialog dialog(progress, source, target, QApplication::activeWindow());
+    dialog.exec();
 }
 
 } // namespace zorva

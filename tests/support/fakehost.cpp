@@ -1,6 +1,10 @@
 #include "fakehost.h"
 #include "platform/runtime/runtime.h"
 #include "platform/host/services.h"
+#include "platform/host/copy.h"
+
+#include <QCoreApplication>
+#include <QThread>
 
 namespace zorva::test {
 
@@ -54,6 +58,17 @@ long FakeHost::regOpenKey(quint32 root, const QString& keyPath, quint32 options,
         return *it;
     }
     return registry.open(root, keyPath, key);
+}
+
+void FakeHost::showCopyProgress(CopyProgress& progress, const QString&, const QString&)
+{
+    ++copyProgressShown;
+    if (cancelCopy)
+        progress.cancel = true;
+    while (!progress.finished) {
+        QCoreApplication::processEvents();
+        QThread::msleep(2);
+    }
 }
 
 HostScope::HostScope() : m_previous(setHost(&host))

@@ -34,6 +34,8 @@ public:
     RegistryView registry;            // empty: every key is missing
     QHash<QString, long> unopenable;  // key path -> the code its open fails with
     QList<RegOpen> regOpens;
+    int copyProgressShown = 0;
+    bool cancelCopy = false;          // the user cancels a copy as soon as its progress shows
 
     // All printed text lines of a job, in order.
     static QStringList lines(const PrintJob& job);
@@ -54,6 +56,7 @@ public:
         return registry.query(key, valueName, type, data, length);
     }
     long regCloseKey(RegKey key) override { return registry.close(key); }
+    void showCopyProgress(CopyProgress& progress, const QString& source, const QString& target) override;
 };
 
 // Installs a fresh fake host for one test and puts everything back after it:

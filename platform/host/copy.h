@@ -1,0 +1,68 @@
+#pragma once
+#include <QString>
+#include <atomic>
+#include <functional>
+
+namespace zorva {
+
+// Why a copy did not happen.
+enum class CopyFailure {
+    None,
+    Cancelled,
+    NoSource,      // no file named, or it is gone
+    NotAFile,      // a folder, a device, a FIFO, a socket
+    SameFile,      // source and target are one file (same device and inode)
+    CannotRead,
+    CannotWrite,   // the target folder or the target file may not be written
+    DiskFull,
+    Failed,        // any other error of the system
+};
+
+// How the data went across.
+enum class CopyMethod { None, Clone, InKernel, ReadWrite };
+
+struct CopyResult {
+    CopyFailure failure = CopyFailure::None;
+    int error = 0;          // errno of the step that failed
+    QString why;            // one line for people
+    CopyMethod method = CopyMethod::None;
+    bool ok() const { return failure == CopyFailure::None; }
+};
+
+// Shared between the copying thread and whoever watches it.
+struct CopyProgress {
+    std::atomic<qint64> done{0};
+    std::atomic<qint64> total{0};
+    std::atomic<bool> cancel{false};
+    std::atomic<bool> finished{false};
+};
+
+// Copies one regular file to target (a full path), all or nothing: the data
+// goes to a temporary file in the target's folder, is flushed to the disk
+// and only then renamed over the target, so a failure, a cancel or a killed
+// process leaves the target as it was. The data moves by the fastest path
+// the file systems offer (a clone, then copy_file_range, then large reads
+// and writes); the copy gets the source's permission bits less the umask,
+// as cp gives them. A target that is the source itself (by device and
+// inode) or that may not be written is refused before anything is written.
+// Blocks; runs on any thread; checks progress->cancel between blocks.
+CopyResult copyFileNow(const QString& source, const QString& target, CopyProgress* progress = nullptr);
+
+// The copy-file service for handlers: copyFileNow on a worker thread. A copy
+// still running after about half a second has its progress shown by the
+// host, where the user may cancel it; the window repaints meanwhile.
+// Returns when the copy has ended, whichever way.
+CopyResult copyFile(const QString& source, const QString& target);
+
+// Tests only: faults and pacing for the copy above.
+struct CopySeams {
+    qint64 failAfter = -1;      // >= 0: writing fails with failErrno once this many bytes are written
+    int failErrno = 0;
+    std::function<void(qint64 done)> afterBlock;   // on the copying thread, after each block
+    bool noClone = false;
+    bool noUnnamedTemp = false; // as on file systems without O_TMPFILE
+    int progressAfterMs = 500;  // copyFile(): when a running copy shows its progress
+};
+CopySeams& copySeams();
+
+} // namespace zorva
