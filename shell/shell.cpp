@@ -1,6 +1,9 @@
 #include "shell.h"
+#include "cmdprompt.h"
 #include "desktop.h"
 #include "folders.h"
+#include "printcenter.h"
+#include "profiler.h"
 #include "shutdown.h"
 #include "splash.h"
 
@@ -16,6 +19,9 @@ void registerForms()
     rt().add<Form14>();
     rt().add<Frmapps>();
     rt().add<Form2>();
+    rt().add<frmcmd>();
+    rt().add<frmprntcnr>();
+    rt().add<Form8>();
 }
 
 } // namespace zorva::shell
