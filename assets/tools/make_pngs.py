@@ -692,11 +692,11 @@ def printcenter_background(tmp):
     # sheet of continuous paper; the printer sits right of it, above "Print".
     holes = []
     for y in range(96, 364, 12):
-        for x in (14, 336):
+        for x in (14, 335):
             holes += ["-draw", f"circle {x},{y} {x+3},{y}"]
     run("-size", f"{w}x{h}", "xc:#E0E0E0",
         "(", "-size", f"{w}x30", "gradient:#000080-#E0E0E0", ")", "-geometry", "+0+0", "-composite",
-        "-fill", "#F4F4F4", "-draw", "rectangle 6,88 22,368", "-draw", "rectangle 329,88 343,368",
+        "-fill", "#F4F4F4", "-draw", "rectangle 6,88 22,368", "-draw", "rectangle 329,88 341,368",
         "-fill", "#B0B0B0", "-draw", "rectangle 22,88 23,368", "-draw", "rectangle 329,88 329,368",
         "-fill", "#E0E0E0", "-stroke", "#909090", *holes, "-stroke", "none",
         "(", em, "-filter", "point", "-resize", "150%", ")", "-geometry", "+348+150", "-composite",
