@@ -22,6 +22,7 @@ Form8::Form8()
     Picture2 = make<PictureBox>("Picture2", "", {1080, 3720, 495, 495}, picture(":/shell/profiler_disk.png"));
     Picture1 = make<PictureBox>("Picture1", "", {120, 120, 615, 615}, picture(":/shell/profiler.png"));
     Command1 = make<CommandButton>("Command1", "Quit", {5040, 5760, 855, 375}, {.back = LightGrey, .graphical = true});
+    Drive1 = make<DriveList>("Drive1", "", {2400, 4320, 3615, 315}, Plain);
     Label10 = make<Label>("Label10", "", {0, 5280, 3255, 855}, {.back = LightGrey, .font = bold(12)});
     Label9 = make<Label>("Label9", "3.6 (B252)", {3480, 5760, 1095, 255}, Plain);
     Label8 = make<Label>("Label8", "System File: 11.1", {4680, 2400, 1095, 855}, Plain);

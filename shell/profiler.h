@@ -1,9 +1,11 @@
 #pragma once
+#include "platform/controls/drivelist.h"
 #include "platform/zorva.h"
 
 namespace zorva::shell {
 
-// "Zorva System Profiler": fixed version texts and the machine's drives.
+// "Zorva System Profiler": fixed version texts and the machine's drives;
+// picking another drive changes nothing else.
 class Form8 : public Form {
 public:
     static constexpr const char* Name = "Form8";
@@ -13,6 +15,7 @@ public:
     PictureBox* Picture2;
     PictureBox* Picture1;
     CommandButton* Command1;
+    DriveList* Drive1;
     Label* Label10;
     Label* Label9;
     Label* Label8;

@@ -407,6 +407,32 @@ private slots:
                 QCOMPARE(QColor(shot.pixel(x, y)), QColor(Qt::black));
     }
 
+    void profilerListsTheDrives()
+    {
+        test::HostScope scope;
+        QTemporaryDir dir;
+        const QList<Volume> vols{{"/", "ext4", "/dev/sda2", ""}, {dir.path(), "ext4", "/dev/sdb1", ""}};
+        DriveList::setVolumeSource([&] { return vols; });
+        const QString cwd = QDir::currentPath();
+        QDir::setCurrent(dir.path());
+        Form8& f = rt().show<Form8>();
+        QDir::setCurrent(cwd);
+        QCOMPARE(f.Drive1->geometry(), pixels(2400, 4320, 3615, 315));
+        QCOMPARE(backColor(f.Drive1), LightGrey);
+        QCOMPARE(f.Drive1->count(), 2);
+        QCOMPARE(f.Drive1->drive(), dir.path());   // the current drive
+        // Picking another drive changes nothing else.
+        const QImage before = f.client()->grab(QRect(0, 0, f.client()->width(), f.Drive1->y() - 1)).toImage();
+        f.Drive1->setFocus();
+        QTest::keyClick(f.Drive1, Qt::Key_Up);
+        QCOMPARE(f.Drive1->drive(), QString("/"));
+        QCOMPARE(f.client()->grab(QRect(0, 0, f.client()->width(), f.Drive1->y() - 1)).toImage(), before);
+        QCOMPARE(f.Label10->caption(), QString());
+        QVERIFY(scope.host.messages.isEmpty());
+        QCOMPARE(rt().loadedForms().size(), 1);
+        DriveList::setVolumeSource({});
+    }
+
     void profilerBuildTextTwiceIsTheSame()
     {
         test::HostScope scope;
