@@ -177,6 +177,23 @@ private slots:
         QVERIFY(scope.host.launches.isEmpty());   // nothing typed is run
     }
 
+    void promptGoCaptionIsWholeInItsNarrowButton()
+    {
+        // "GO!" is wider than its button: its letters stack instead of being cut off.
+        test::HostScope scope;
+        frmcmd& f = rt().show<frmcmd>();
+        const QImage img = f.Command2->grab().toImage();
+        QRect inked;
+        for (int y = 3; y < img.height() - 3; ++y)
+            for (int x = 2; x < img.width() - 2; ++x)
+                if (qGray(img.pixel(x, y)) < 128)
+                    inked |= QRect(x, y, 1, 1);
+        QVERIFY(!inked.isEmpty());
+        QVERIFY2(inked.left() > 2 && inked.right() < img.width() - 3,
+                 qPrintable(QString("ink from x %1 to %2 of %3").arg(inked.left()).arg(inked.right()).arg(img.width())));
+        QVERIFY(inked.height() > 2 * f.Command2->fontMetrics().height());
+    }
+
     void promptGoShowsTheInputAgain()
     {
         test::HostScope scope;
