@@ -1,11 +1,14 @@
 #include "shell.h"
 #include "about.h"
 #include "browserloader.h"
+#include "cmdprompt.h"
 #include "desktop.h"
 #include "filecopy.h"
 #include "folders.h"
 #include "help.h"
 #include "licence.h"
+#include "printcenter.h"
+#include "profiler.h"
 #include "shutdown.h"
 #include "splash.h"
 
@@ -26,6 +29,9 @@ void registerForms()
     rt().add<Dialog>();
     registerBrowser();
     rt().add<frmcopy>();
+    rt().add<frmcmd>();
+    rt().add<frmprntcnr>();
+    rt().add<Form8>();
 }
 
 } // namespace zorva::shell

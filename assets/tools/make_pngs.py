@@ -306,6 +306,42 @@ def printer_icon():
     return c
 
 
+def sysinfo_icon():
+    """A monitor showing the Zorva tile, on its stand (48 x 40)."""
+    c = Canvas(48, 40)
+    c.bevel(4, 1, 43, 30, SILVER, WHITE, MID)
+    c.rect(7, 4, 40, 26, OUTLINE)
+    c.rect(8, 5, 39, 25, (16, 16, 176))
+    z = [(16, 8), (31, 8), (31, 11), (21, 20), (31, 20), (31, 23), (16, 23), (16, 20), (26, 11), (16, 11)]
+    c.poly(z, GOLD, OUTLINE)
+    c.line(17, 9, 30, 9, LGOLD)
+    c.px(38, 28, GREEN)
+    c.poly([(18, 31), (29, 31), (31, 35), (16, 35)], MID, OUTLINE)
+    c.bevel(10, 35, 37, 38, SILVER, WHITE, MID)
+    return c
+
+
+def disk_usage_icon():
+    """A disk's used and free room as a pie (32 x 32)."""
+    import math
+    c = Canvas(32, 32)
+    disk = c.ellipse(15.5, 15.5, 13.5, 13.5, PALEBLUE, OUTLINE)
+    for (x, y) in disk:
+        a = math.degrees(math.atan2(y - 15.5, x - 15.5)) % 360
+        r = math.hypot(x - 15.5, y - 15.5)
+        if 200 <= a <= 330 and r < 12.6:
+            c.px(x, y, LBLUE)
+        elif (a < 200 or a > 330) and r < 12.6:
+            c.px(x, y, BLUE)
+    for r10 in range(0, 126):
+        r = r10 / 10
+        for a in (200, 330):
+            c.px(round(15.5 + r * math.cos(math.radians(a))), round(15.5 + r * math.sin(math.radians(a))), OUTLINE)
+    c.px(10, 8, WHITE)
+    c.px(9, 9, WHITE)
+    return c
+
+
 def notejot_icon():
     c = Canvas(32, 32)
     c.poly([(4, 5), (27, 5), (27, 22), (21, 28), (4, 28)], CREAM, OUTLINE)
@@ -681,6 +717,32 @@ def shutdown_background(tmp):
         "-alpha", "off", "-strip", f"PNG24:{dst}")
 
 
+def printcenter_background(tmp):
+    em = os.path.join(tmp, "printer.png")
+    printer_icon().save(em)
+    dst = out("shell", "printcenter_background.png")
+    w, h = 400, 400
+    # The text box covers x 24..328, y 88..368 and the labels the band
+    # y 40..80: tractor-feed edges run beside the box, so it reads as a
+    # sheet of continuous paper; the printer sits right of it, above "Print".
+    holes = []
+    for y in range(96, 364, 12):
+        for x in (14, 335):
+            holes += ["-draw", f"circle {x},{y} {x+3},{y}"]
+    run("-size", f"{w}x{h}", "xc:#E0E0E0",
+        "(", "-size", f"{w}x30", "gradient:#000080-#E0E0E0", ")", "-geometry", "+0+0", "-composite",
+        "-fill", "#F4F4F4", "-draw", "rectangle 6,88 22,368", "-draw", "rectangle 329,88 341,368",
+        "-fill", "#B0B0B0", "-draw", "rectangle 22,88 23,368", "-draw", "rectangle 329,88 329,368",
+        "-fill", "#E0E0E0", "-stroke", "#909090", *holes, "-stroke", "none",
+        "(", em, "-filter", "point", "-resize", "150%", ")", "-geometry", "+348+150", "-composite",
+        "-fill", "#A8A8C8", "-draw", "rectangle 24,375 330,375",
+        "-fill", "#FFFFFF", "-draw", "rectangle 24,376 330,376",
+        "-font", FONT_I, "-pointsize", "12",
+        "-fill", "#FFFFFF", "-annotate", "+25+393", "Zorva System 11",
+        "-fill", "#8080A8", "-annotate", "+24+392", "Zorva System 11",
+        "-alpha", "off", "-strip", f"PNG24:{dst}")
+
+
 def deskwork_background(tmp):
     em = os.path.join(tmp, "desk.png")
     deskwork_emblem().save(em)
@@ -846,6 +908,8 @@ def main():
     cmd_icon().save(out("shell", "cmdprompt.png"))
     profiler_icon().save(out("shell", "profiler.png"))
     printer_icon().save(out("shell", "printcenter.png"))
+    sysinfo_icon().save(out("shell", "profiler_system.png"))
+    disk_usage_icon().save(out("shell", "profiler_disk.png"))
     notejot_icon().save(out("shell", "notejot.png"))
     shutdown_icon().save(out("shell", "shutdown_icon.png"))
     help_icon().save(out("shell", "help_icon.png"))
@@ -867,6 +931,7 @@ def main():
         hd_background(tmp)
         shutdown_background(tmp)
         help_background(tmp)
+        printcenter_background(tmp)
         deskwork_background(tmp)
         computer_picture(tmp)
         photoframe_splash(tmp)

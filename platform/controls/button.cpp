@@ -28,6 +28,10 @@ void CommandButton::paintEvent(QPaintEvent*)
     int flags = Qt::AlignHCenter | v | Qt::TextWordWrap | Qt::TextShowMnemonic;
     if (!style()->styleHint(QStyle::SH_UnderlineShortcut, &opt, this))
         flags |= Qt::TextHideMnemonic;
+    // A word wider than a narrow button breaks between its letters rather
+    // than being cut off at both sides.
+    if (fontMetrics().boundingRect(QRect(0, 0, r.width(), 0xFFFF), flags, text()).width() > r.width())
+        flags = (flags & ~Qt::TextWordWrap) | Qt::TextWrapAnywhere;
     if (m_graphical && !m_picture.isNull()) {
         QSize ps = m_picture.deviceIndependentSize().toSize();
         // A caption that would not fit below the picture keeps its room; the picture shrinks instead.

@@ -51,6 +51,8 @@ Form::Form(const FormProps& props) : QWidget(nullptr), m_props(props)
     // The form's ForeColor is its drawing colour; controls keep their own.
     if (props.fore)
         m_client->setProperty("ForeColor", uint(*props.fore));
+    if (props.font)
+        setControlFont(m_client, *props.font);
     if (!props.icon.isEmpty())
         setWindowIcon(QIcon(props.icon));
     if (!props.picture.isEmpty())

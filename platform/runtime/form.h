@@ -19,6 +19,7 @@ struct FormProps {
     QString caption;
     std::optional<Color> back;           // unset: the host's face colour
     std::optional<Color> fore;           // drawing colour
+    std::optional<Font> font;            // for what is drawn on the form itself
     QString icon;                        // resource path
     Pointer pointer = Pointer::Default;
     QString picture;                     // background picture at the top left

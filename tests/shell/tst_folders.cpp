@@ -13,9 +13,6 @@ using namespace zorva::shell;
 namespace {
 // Windows the folders open by name, built in other libraries.
 using Form12 = test::StandIn<"Form12">;
-using frmcmd = test::StandIn<"frmcmd">;
-using frmprntcnr = test::StandIn<"frmprntcnr">;
-using Form8 = test::StandIn<"Form8">;
 using Form7 = test::StandIn<"Form7">;
 
 template <class F> void standIn()
@@ -40,9 +37,6 @@ private slots:
     {
         registerForms();
         standIn<Form12>();
-        standIn<frmcmd>();
-        standIn<frmprntcnr>();
-        standIn<Form8>();
         standIn<Form7>();
     }
 
@@ -60,10 +54,10 @@ private slots:
         QTest::newRow("HD System Folder") << "Form3" << "Zorva HD" << "Command4" << "Form14" << "System Folder";
         QTest::newRow("HD Zorva Works") << "Form3" << "Zorva HD" << "Command2" << "Form12" << "";
         QTest::newRow("Works Zorva Works") << "Form4" << "Zorva Works" << "Command1" << "Form12" << "";
-        QTest::newRow("System Folder Command prompt") << "Form14" << "System Folder" << "Command1" << "frmcmd" << "";
-        QTest::newRow("Applications Print Center") << "Frmapps" << "Applications" << "Command1" << "frmprntcnr" << "";
+        QTest::newRow("System Folder Command prompt") << "Form14" << "System Folder" << "Command1" << "frmcmd" << "CMD";
+        QTest::newRow("Applications Print Center") << "Frmapps" << "Applications" << "Command1" << "frmprntcnr" << "Print Center";
         QTest::newRow("Applications Notejot") << "Frmapps" << "Applications" << "Command2" << "Form7" << "";
-        QTest::newRow("Applications Profiler") << "Frmapps" << "Applications" << "Command3" << "Form8" << "";
+        QTest::newRow("Applications Profiler") << "Frmapps" << "Applications" << "Command3" << "Form8" << "Zorva System Profiler";
     }
     void buttonOpens()
     {
