@@ -50,6 +50,7 @@ double fromTwips(double v, ScaleUnit u)
 }
 
 QString g_decoderDir;
+int g_timeoutMs = Picture::TimeoutMs;
 
 QString decoderDir()
 {
@@ -103,6 +104,7 @@ private:
     int m_sock = -1;
     Clock::time_point m_deadline;
     bool m_timedOut = false;
+    bool m_closed = false;   // the decoder closed its end
 };
 
 bool PictureDecoder::start(const char* program)
@@ -147,14 +149,20 @@ void PictureDecoder::stop()
 
 PictureFault PictureDecoder::broken()
 {
-    if (m_timedOut || m_pid <= 0) {
+    if (m_timedOut || !m_closed || m_pid <= 0) {
         stop();
         return m_timedOut ? PictureFault::TimedOut : PictureFault::Failed;
     }
-    // The socket closed: the process has ended, or is about to.
+    // The decoder closed its end: it has ended, or is about to. Asked briefly
+    // how, and killed if it lingers.
     int status = 0;
-    pid_t r;
-    while ((r = ::waitpid(m_pid, &status, 0)) < 0 && errno == EINTR) {
+    pid_t r = 0;
+    for (int i = 0; i < 100 && r == 0; ++i) {
+        r = ::waitpid(m_pid, &status, WNOHANG);
+        if (r < 0 && errno == EINTR)
+            r = 0;
+        if (r == 0)
+            ::usleep(2000);
     }
     if (r == m_pid)
         m_pid = -1;
@@ -199,8 +207,10 @@ bool PictureDecoder::receive(void* data, size_t n)
             n -= size_t(got);
             continue;
         }
-        if (got == 0)
+        if (got == 0) {
+            m_closed = true;
             return false;
+        }
         if (errno == EINTR)
             continue;
         if (errno != EAGAIN)
@@ -258,7 +268,7 @@ std::shared_ptr<PictureDecoder> PictureDecoder::open(const QString& path, Pictur
         *fault = PictureFault::Failed;
         return nullptr;
     }
-    dec->m_deadline = Clock::now() + std::chrono::milliseconds(Picture::TimeoutMs);
+    dec->m_deadline = Clock::now() + std::chrono::milliseconds(g_timeoutMs);
     const wire::FileHeader head{wire::Magic, 0, quint64(st.st_size)};
     quint64 left = quint64(st.st_size);
     bool ok = dec->send(&head, sizeof head);
@@ -292,7 +302,7 @@ std::shared_ptr<PictureDecoder> PictureDecoder::open(const QString& path, Pictur
 
 PictureFault PictureDecoder::decode(QSize target, QImage* out)
 {
-    m_deadline = Clock::now() + std::chrono::milliseconds(Picture::TimeoutMs);
+    m_deadline = Clock::now() + std::chrono::milliseconds(g_timeoutMs);
     const wire::DecodeRequest req{wire::Magic, quint32(target.width()), quint32(target.height())};
     wire::DecodeReply reply{};
     if (!send(&req, sizeof req) || !receive(&reply, sizeof reply) || reply.magic != wire::Magic)
@@ -395,6 +405,11 @@ QStringList pictureFilePatterns()
 void setPictureDecoderDir(const QString& dir)
 {
     g_decoderDir = dir;
+}
+
+void setPictureDecodeTimeout(int ms)
+{
+    g_timeoutMs = ms;
 }
 
 QRect twipsToPixels(double x, double y, double width, double height)

@@ -81,6 +81,8 @@ QStringList pictureFilePatterns();
 
 // Where the decoder programs are; by default the program's own directory.
 void setPictureDecoderDir(const QString& dir);
+// How long one decode may take, in ms (Picture::TimeoutMs unless set).
+void setPictureDecodeTimeout(int ms);
 
 // Pixel rectangle of a drawing place given in twips: each of place and size
 // rounded on its own, as the era's painter did.

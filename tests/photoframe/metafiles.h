@@ -192,7 +192,7 @@ inline void emfPenBrush(Emf& e, int penStyle, int width, QColor pen, int brushSt
 
 inline QByteArray dib2x2()
 {
-    // 2 x 2, 24 bits, bottom-up: blue, white / red, green.
+    // 2 x 2, 24 bits, bottom-up: blue, yellow / red, green.
     QByteArray d;
     Wmf::put32(d, 40);
     Wmf::put32(d, 2);
@@ -201,7 +201,7 @@ inline QByteArray dib2x2()
     Wmf::put16(d, 24);
     for (int i = 0; i < 6; ++i)
         Wmf::put32(d, 0);
-    const char rows[] = {'\xFF', 0, 0, '\xFF', '\xFF', '\xFF', 0, 0,    // blue, white
+    const char rows[] = {'\xFF', 0, 0, 0, '\xFF', '\xFF', 0, 0,          // blue, yellow
                          0, 0, '\xFF', 0, '\xFF', 0, 0, 0};               // red, green
     d.append(rows, 16);
     return d;
@@ -218,7 +218,6 @@ inline QByteArray utf16(const QString& s)
 inline QList<Scene> scenes()
 {
     const QColor red(255, 0, 0), blue(0, 0, 255), green(0, 160, 0), black(0, 0, 0), yellow(255, 255, 0);
-    const QColor white(255, 255, 255);
     QList<Scene> out;
     const int Solid = 0, Null = 5, NullBrush = 1;
 
@@ -368,8 +367,8 @@ inline QList<Scene> scenes()
         s.wmf = w.bytes();
         s.emf = e.bytes();
         const QColor lime(0, 255, 0);
-        s.drawn = {red, lime, blue, white};
-        s.probes = {{{50, 35}, red}, {{150, 35}, lime}, {{50, 65}, blue}, {{150, 65}, white}, {{5, 5}, {}}};
+        s.drawn = {red, lime, blue, yellow};
+        s.probes = {{{24, 24}, red}, {{176, 24}, lime}, {{24, 76}, blue}, {{176, 76}, yellow}, {{5, 5}, {}}, {{195, 95}, {}}};
         out << s;
     }
     return out;

@@ -65,6 +65,7 @@ class TestViewer : public QObject {
     static QImage shown(Form2& f) { return f.picContainer->grab().toImage(); }
 
 private slots:
+    void initTestCase() { setPictureDecoderDir(QStringLiteral(ZORVA_DECODER_DIR)); }
     void init() { registerForms(); }
 
     void fitAndCentre_data()

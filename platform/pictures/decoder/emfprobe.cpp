@@ -18,6 +18,11 @@ Info probeEmf(Bytes b)
         out.fault = Fault::Damaged;
         return out;
     }
+    // A file shorter than its header says was cut off.
+    if (uint32_t(i32(48)) > b.size) {
+        out.fault = Fault::Damaged;
+        return out;
+    }
     const int64_t w = int64_t(i32(32)) - i32(24), h = int64_t(i32(36)) - i32(28);
     if (w < 1 || h < 1 || w > 100000000 || h > 100000000) {
         out.fault = Fault::Damaged;

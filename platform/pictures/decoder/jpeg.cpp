@@ -46,9 +46,10 @@ void onMessage(j_common_ptr c, int level)
     if (level >= 0)
         return;   // trace output
     auto* e = reinterpret_cast<ErrorMgr*>(c->err);
-    // A file that stops early would be filled up with grey; a flood of
+    // A file that stops early (or whose data stops before a marker) would be
+    // filled up with grey; a flood of
     // corrupt-data warnings makes a slow decode of rubbish.
-    if (c->err->msg_code == JWRN_JPEG_EOF || ++e->warnings > 100) {
+    if (c->err->msg_code == JWRN_JPEG_EOF || c->err->msg_code == JWRN_HIT_MARKER || ++e->warnings > 100) {
         e->fault = Fault::Damaged;
         longjmp(e->jump, 1);
     }

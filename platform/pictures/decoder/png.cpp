@@ -35,7 +35,12 @@ void onError(png_structp png, png_const_charp message)
     png_longjmp(png, 1);
 }
 
-void onWarning(png_structp, png_const_charp) {}
+// libpng warns of a size over its limits, then fails with "Invalid IHDR data".
+void onWarning(png_structp png, png_const_charp message)
+{
+    if (std::strstr(message, "exceeds user limit") || std::strstr(message, "too large"))
+        static_cast<Reader*>(png_get_error_ptr(png))->fault = Fault::TooLarge;
+}
 
 struct Png {
     Reader reader;

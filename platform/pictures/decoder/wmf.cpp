@@ -110,10 +110,25 @@ bool naturalSize(Bytes b, Player& p, Info& out)
 
 } // namespace
 
+// A file shorter than its header says was cut off.
+bool cutOff(Bytes b)
+{
+    const size_t header = b.size >= 4 && le16(b.data) == 0xCDD7 && le16(b.data + 2) == 0x9AC6 ? 22 : 0;
+    if (b.size < header + 18)
+        return true;
+    const uint8_t* h = b.data + header;
+    const uint64_t words = uint64_t(le16(h + 6)) | uint64_t(le16(h + 8)) << 16;
+    return header + words * 2 > b.size;
+}
+
 Info probeWmf(Bytes b)
 {
     Info out;
     out.kind = Kind::Wmf;
+    if (cutOff(b)) {
+        out.fault = Fault::Damaged;
+        return out;
+    }
     Player p(b);
     if (!p.api) {
         out.fault = Fault::Failed;
@@ -127,6 +142,10 @@ Info probeWmf(Bytes b)
 Image decodeWmf(Bytes b, uint32_t w, uint32_t h)
 {
     Image out;
+    if (cutOff(b)) {
+        out.fault = Fault::Damaged;
+        return out;
+    }
     wmfD_Rect frame{};
     {
         Player framed(b, true);
