@@ -1,6 +1,8 @@
 #pragma once
 #include "platform/host/host.h"
 
+#include <QUrl>
+
 namespace zorva {
 
 // The host of a running program: Qt's dialogs, printer, clipboard, and
@@ -18,5 +20,10 @@ public:
     QDateTime now() override;
     std::optional<RegistryValue> readRegistry(const QString& key, const QString& valueName) override;
 };
+
+// What openDocument hands the desktop: a path of this machine as a local
+// file (a doubled leading separator, as a program in the root folder gets,
+// never turns it into a host name), anything else as the address it reads as.
+QUrl documentUrl(const QString& fileOrUrl);
 
 } // namespace zorva
