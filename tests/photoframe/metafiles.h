@@ -345,7 +345,7 @@ inline QList<Scene> scenes()
             for (int i = 0; i < 4; ++i)
                 Emf::put32(dx, 600);
             tail += dx;
-            e.rec(84, {0, 0, -1, -1, 1, 0, 0, 300, 150, 4, offString, 0, 0, 0, -1, -1, offString + text.size()}, tail);
+            e.rec(84, {0, 0, -1, -1, 1, 0, 0, 300, 150, 4, offString, 0, 0, 0, -1, -1, qint32(offString + text.size())}, tail);
         }
         s.wmf = w.bytes();
         s.emf = e.bytes();

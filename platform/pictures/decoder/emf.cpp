@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <emf2svg.h>
+#include <uemf_safe.h>
 
 namespace zorva::codecs {
 
@@ -37,6 +38,27 @@ QByteArray withoutCdata(const QByteArray& svg)
     return out;
 }
 
+// libemf2svg trusts the offsets and counts inside each record; libUEMF's
+// checks that they lie within the record come first, and a file with any
+// record that fails them is damaged.
+bool recordsSafe(Bytes b)
+{
+    size_t at = 0;
+    while (at + 8 <= b.size) {
+        const uint8_t* r = b.data + at;
+        const uint32_t type = uint32_t(r[0]) | uint32_t(r[1]) << 8 | uint32_t(r[2]) << 16 | uint32_t(r[3]) << 24;
+        const uint32_t size = uint32_t(r[4]) | uint32_t(r[5]) << 8 | uint32_t(r[6]) << 16 | uint32_t(r[7]) << 24;
+        if (size < 8 || size % 4 || size > b.size - at)
+            return false;
+        if (!U_emf_record_safe(reinterpret_cast<const char*>(r)))
+            return false;
+        at += size;
+        if (type == 14)   // EMR_EOF
+            return true;
+    }
+    return false;   // no end record: cut off
+}
+
 } // namespace
 
 Image decodeEmf(Bytes b, uint32_t w, uint32_t h)
@@ -50,6 +72,10 @@ Image decodeEmf(Bytes b, uint32_t w, uint32_t h)
     clampTarget(info.width, info.height, w, h);
     if (uint64_t(w) * h * 8 > memoryLimit()) {
         out.fault = Fault::TooLarge;
+        return out;
+    }
+    if (!recordsSafe(b)) {
+        out.fault = Fault::Damaged;
         return out;
     }
     generatorOptions opts{};

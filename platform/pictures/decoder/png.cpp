@@ -59,6 +59,11 @@ struct Png {
         png_set_user_limits(png, png_uint_32(limit / 8 > 0x7FFFFFFF ? 0x7FFFFFFF : limit / 8), 0x7FFFFFFF);
         png_set_chunk_malloc_max(png, limit / 4);
         png_set_chunk_cache_max(png, 1000);
+        // Text, colour profiles and the like are never used: skipped unread
+        // rather than allocated at whatever length they claim.
+        static const png_byte unused[] = "tEXt\0zTXt\0iTXt\0iCCP\0sPLT\0eXIf\0tIME\0pCAL\0sCAL\0hIST\0bKGD\0"
+                                         "sBIT\0pHYs\0oFFs\0gAMA\0cHRM\0sRGB";
+        png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, unused, int(sizeof unused / 5));
     }
     ~Png() { png_destroy_read_struct(&png, info ? &info : nullptr, nullptr); }
 };
