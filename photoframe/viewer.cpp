@@ -1,12 +1,21 @@
 #include "viewer.h"
 
 #include <QDir>
+#include <QFileInfo>
+
+#include <utility>
 
 namespace zorva::photoframe {
 
 namespace {
 const Props Button{.back = LightGrey, .graphical = true};
+QString g_startupPicture;
 } // namespace
+
+void setStartupPicture(const QString& path)
+{
+    g_startupPicture = path;
+}
 
 Form2::Form2()
     : Form({.caption = "Zorva Photoframe", .back = LightGrey, .icon = ":/photoframe/photoframe.svg",
@@ -34,6 +43,14 @@ void Form2::on_Form_Load()
 {
     // Joined as it stands: a program in the root folder gets a doubled separator.
     app().helpFile = app().path() + QDir::separator() + QStringLiteral("Zorva.chm");
+    // The file the program was started with opens once the viewer shows,
+    // after the handler that showed it: its message then has a window to sit on.
+    if (!g_startupPicture.isEmpty()) {
+        const QString path = std::exchange(g_startupPicture, QString());
+        QMetaObject::invokeMethod(
+            this, [this, path] { rt().dispatch([this, path] { OpenPicture(path, QFileInfo(path).fileName()); }); },
+            Qt::QueuedConnection);
+    }
 }
 
 void Form2::on_Command1_Click()
@@ -42,8 +59,13 @@ void Form2::on_Command1_Click()
     // Cancelled: the picture shown stays.
     if (!CommonDialog1->showOpen())
         return;
+    OpenPicture(CommonDialog1->fileName(), CommonDialog1->fileTitle());
+}
+
+void Form2::OpenPicture(const QString& path, const QString& title)
+{
     PictureFault fault = PictureFault::None;
-    Picture picture = loadPicture(CommonDialog1->fileName(), &fault);
+    Picture picture = loadPicture(path, &fault);
     if (fault == PictureFault::None) {
         // Decoded now, at the size it will be drawn: a damaged file shows up
         // before the area is cleared, and a large photograph is never decoded whole.
@@ -51,7 +73,7 @@ void Form2::on_Command1_Click()
         fault = picture.prepare(twipsToPixels(p.left, p.top, p.width, p.height).size());
     }
     if (fault != PictureFault::None) {
-        msgBox(faultText(fault, CommonDialog1->fileTitle()), MsgError);
+        msgBox(faultText(fault, title), MsgError);
         return;
     }
     CurrentPicture = std::move(picture);
@@ -142,11 +164,15 @@ QString Form2::faultText(PictureFault fault, const QString& fileTitle)
         return QStringLiteral("The file \"%1\" could not be opened.").arg(fileTitle);
     case PictureFault::NotAPicture:
         return QStringLiteral("\"%1\" is not a picture that Zorva Photoframe can show. It shows bitmaps, icons, "
-                              "JPEG, GIF and PNG pictures.").arg(fileTitle);
+                              "metafiles, JPEG, GIF and PNG pictures.").arg(fileTitle);
     case PictureFault::Damaged:
         return QStringLiteral("The picture \"%1\" is damaged or incomplete and cannot be shown.").arg(fileTitle);
     case PictureFault::TooLarge:
         return QStringLiteral("The picture \"%1\" is too large to be shown.").arg(fileTitle);
+    case PictureFault::TimedOut:
+        return QStringLiteral("Reading the picture \"%1\" took too long and was given up.").arg(fileTitle);
+    case PictureFault::Failed:
+        return QStringLiteral("The picture \"%1\" could not be read: the picture reader stopped.").arg(fileTitle);
     }
     return {};
 }

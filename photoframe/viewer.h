@@ -30,6 +30,9 @@ public:
     void on_Command3_Click();
     void on_Command2_Click();
 
+    // Loads a file as the picture and draws it; a file that cannot be shown
+    // gives a message and leaves the picture as it was.
+    void OpenPicture(const QString& path, const QString& title);
     void DrawPicture();
     void HelpProc();
     static int HyperJump(const QString& target);
@@ -47,5 +50,8 @@ public:
 
     static QString faultText(PictureFault fault, const QString& fileTitle);
 };
+
+// A file named on the command line: opened when the viewer first appears.
+void setStartupPicture(const QString& path);
 
 } // namespace zorva::photoframe

@@ -20,6 +20,8 @@ PACKAGES=(
   # the picture decoder process: decoders, metafiles, system-call filter, fuzzing
   libjpeg62-turbo-dev libpng-dev libgif-dev libwmf-dev libemf2svg-dev libuemf-dev libseccomp-dev
   clang libfuzzer-14-dev
+  # tests write large PNGs a row at a time
+  zlib1g-dev
   # packaging, accessibility and Wayland checks
   dpkg-dev desktop-file-utils appstream qt6-wayland weston at-spi2-core python3-pyatspi
   # compiler cache: repeated builds on one machine

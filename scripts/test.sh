@@ -6,5 +6,7 @@ cd "$(dirname "$0")/.."
 scripts/setup.sh
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZORVA_SANITIZE=ON -DZORVA_BENCH=OFF -DCMAKE_CXX_COMPILER_LAUNCHER=ccache >/dev/null
 cmake --build build/test -j "$(nproc)"
+# The picture decoders under the fuzzer, briefly (about a minute in all).
+scripts/fuzz.sh 10
 # Benchmarks are run by hand (bench/README.md), never as tests.
 exec ctest --test-dir build/test --output-on-failure -j 2 -LE bench

@@ -102,7 +102,11 @@ int measure(const QString& mode, const QString& file, int argc, char** argv)
     }
     f.repaint();
     const double ms = t.nsecsElapsed() / 1e6;
-    std::printf("%.2f\n", ms);
+    // The decoder process's own peak, apart from this process's.
+    rusage self{}, children{};
+    getrusage(RUSAGE_SELF, &self);
+    getrusage(RUSAGE_CHILDREN, &children);
+    std::printf("%.2f %ld %ld\n", ms, self.ru_maxrss, children.ru_maxrss);
     rt().reset();
     setHost(nullptr);
     return 0;
@@ -110,7 +114,8 @@ int measure(const QString& mode, const QString& file, int argc, char** argv)
 
 struct Run {
     double wallMs = 0;
-    long peakKB = 0;
+    long peakKB = 0;       // of the process tree: the largest of it and its children
+    long selfKB = 0, childKB = 0;
     QString out;
     int status = 0;
 };
@@ -166,22 +171,26 @@ double median(std::vector<double> v)
 struct Summary {
     double ms;
     double peakMB;
+    double selfMB = 0, childMB = 0;
 };
 
 Summary repeat(int runs, const QStringList& args, bool useOutput)
 {
     std::vector<double> times;
-    long peak = 0;
+    long peak = 0, self = 0, child = 0;
     for (int i = 0; i < runs; ++i) {
         const Run r = spawn(args);
         if (r.status != 0) {
             std::fprintf(stderr, "failed: %s\n", qPrintable(args.join(QLatin1Char(' '))));
             std::exit(2);
         }
-        times.push_back(useOutput ? r.out.toDouble() : r.wallMs);
+        const QStringList out = r.out.split(QLatin1Char(' '));
+        times.push_back(useOutput ? out.value(0).toDouble() : r.wallMs);
         peak = std::max(peak, r.peakKB);
+        self = std::max(self, out.value(1).toLong());
+        child = std::max(child, out.value(2).toLong());
     }
-    return {median(times), peak / 1024.0};
+    return {median(times), peak / 1024.0, self / 1024.0, child / 1024.0};
 }
 
 int runAll(int runs)
@@ -200,6 +209,10 @@ int runAll(int runs)
     spawn({self, QStringLiteral("viewer"), photo});   // warm the caches
     const Summary idle = repeat(runs, {self, QStringLiteral("idle"), photo}, true);
     const Summary viewer = repeat(runs, {self, QStringLiteral("viewer"), photo}, true);
+    // What the decoder process costs by itself: a picture with nothing to decode.
+    const QString dot = dir.filePath(QStringLiteral("dot.png"));
+    QImage(1, 1, QImage::Format_RGB32).save(dot, "png");
+    const Summary tinyViewer = repeat(runs, {self, QStringLiteral("viewer"), dot}, true);
     const Summary full = repeat(runs, {self, QStringLiteral("full"), photo}, true);
     // vipsthumbnail's own start-up is measured on a tiny picture and taken off.
     const QString thumb = dir.filePath(QStringLiteral("thumb.jpg"));
@@ -222,10 +235,13 @@ int runAll(int runs)
     std::printf("%-34s %12.1f ms %11.1f MB  (%dx%d; %.1f ms whole run, %.1f ms start-up)\n", "vipsthumbnail", vipsWork,
                 vipsRun.peakMB, made.width(), made.height(), vipsRun.ms, vipsStart.ms);
     std::printf("%-34s %15s %11.1f MB\n", "viewer with no picture", "", idle.peakMB);
+    std::printf("%-34s %12.1f ms %11.1f MB  (decoder process alone: start, sandbox, hand-over)\n",
+                "viewer on a 1 x 1 picture", tinyViewer.ms, tinyViewer.childMB);
     std::printf("ratio viewer / full decode:   %.2f (target <= 0.35)\n", viewer.ms / full.ms);
-    std::printf("ratio viewer / vipsthumbnail: %.2f (target <= 1.5)\n", viewer.ms / vipsWork);
-    std::printf("viewer peak memory: %.1f MB, %.1f MB above the empty viewer (target < 80 MB)\n", viewer.peakMB,
-                viewer.peakMB - idle.peakMB);
+    std::printf("ratio viewer / vipsthumbnail: %.2f (target <= 0.8)\n", viewer.ms / vipsWork);
+    std::printf("viewer peak memory: %.1f MB, %.1f MB above the empty viewer (target <= 12 MB); "
+                "decoder process peak %.1f MB (budget %d MB)\n",
+                viewer.selfMB, viewer.selfMB - idle.selfMB, viewer.childMB, Picture::AllocationLimitMB);
     return 0;
 }
 

@@ -64,10 +64,20 @@ bool RealHost::launch(const QString& commandLine, WindowState, QString* why)
     return true;
 }
 
+QUrl documentUrl(const QString& fileOrUrl)
+{
+    if (fileOrUrl.startsWith(QLatin1Char('/'))) {
+        qsizetype extra = 0;
+        while (fileOrUrl.size() > extra + 1 && fileOrUrl.at(extra + 1) == QLatin1Char('/'))
+            ++extra;
+        return QUrl::fromLocalFile(fileOrUrl.mid(extra));
+    }
+    return QUrl::fromUserInput(fileOrUrl, QDir::currentPath(), QUrl::AssumeLocalFile);
+}
+
 void RealHost::openDocument(const QString& fileOrUrl)
 {
-    const QUrl url = QUrl::fromUserInput(fileOrUrl, QDir::currentPath(), QUrl::AssumeLocalFile);
-    QDesktopServices::openUrl(url);
+    QDesktopServices::openUrl(documentUrl(fileOrUrl));
 }
 
 void RealHost::print(const PrintJob& job)

@@ -2,6 +2,8 @@
 #include "platform/host/host.h"
 #include "platform/host/registry.h"
 
+#include <QUrl>
+
 namespace zorva {
 
 // The host of a running program: Qt's dialogs, printer, clipboard,
@@ -26,5 +28,10 @@ public:
 private:
     RegistryView m_registry;
 };
+
+// What openDocument hands the desktop: a path of this machine as a local
+// file (a doubled leading separator, as a program in the root folder gets,
+// never turns it into a host name), anything else as the address it reads as.
+QUrl documentUrl(const QString& fileOrUrl);
 
 } // namespace zorva

@@ -1,12 +1,27 @@
 #include "platform/pictures/picture.h"
 #include "platform/controls/controls.h"
 
-#include <QBuffer>
+#include "platform/pictures/wire.h"
+
+#include <QCoreApplication>
 #include <QFile>
-#include <QFileInfo>
-#include <QImageReader>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <csignal>
 #include <cstring>
-#include <limits>
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
 
 namespace zorva {
 
@@ -34,188 +49,281 @@ double fromTwips(double v, ScaleUnit u)
     return v;
 }
 
-// The kinds we read, in the order they are tried. Qt reads more (TGA, WBMP
-// and the like), but those have signatures weak enough that a text file could
-// pass for one.
-const char* const Formats[] = {"png", "jpeg", "gif", "bmp", "ico", "cur"};
+QString g_decoderDir;
+int g_timeoutMs = Picture::TimeoutMs;
 
-quint32 le32(const uchar* p) { return quint32(p[0]) | quint32(p[1]) << 8 | quint32(p[2]) << 16 | quint32(p[3]) << 24; }
-quint16 le16(const uchar* p) { return quint16(p[0] | p[1] << 8); }
-
-// Qt's JPEG, GIF and BMP readers fill a cut-off file up with grey or
-// nothing and call it a success; these walks find where the data stops.
-bool jpegComplete(const uchar* d, qint64 n)
+QString decoderDir()
 {
-    if (n < 4 || d[0] != 0xFF || d[1] != 0xD8)
-        return false;
-    qint64 i = 2;
-    while (i + 1 < n) {
-        if (d[i] != 0xFF) {
-            // Stray bytes before a marker: the decoder skips them too.
-            const void* p = std::memchr(d + i, 0xFF, size_t(n - i));
-            if (!p)
-                return false;
-            i = static_cast<const uchar*>(p) - d;
-            continue;
-        }
-        const uchar m = d[i + 1];
-        if (m == 0xFF) {   // fill byte
-            ++i;
-            continue;
-        }
-        i += 2;
-        if (m == 0xD9)     // end of image
-            return true;
-        if (m == 0x01 || (m >= 0xD0 && m <= 0xD7))
-            continue;
-        if (i + 2 > n)
-            return false;
-        const int len = d[i] << 8 | d[i + 1];
-        if (len < 2)
-            return false;
-        i += len;
-        if (m != 0xDA)
-            continue;
-        // Entropy-coded data runs to the first marker that is not a restart or a stuffed byte.
-        for (;;) {
-            if (i >= n)
-                return false;
-            const void* p = std::memchr(d + i, 0xFF, size_t(n - i));
-            if (!p)
-                return false;
-            i = static_cast<const uchar*>(p) - d;
-            if (i + 1 >= n)
-                return false;
-            const uchar x = d[i + 1];
-            if (x == 0xFF)
-                ++i;
-            else if (x == 0x00 || (x >= 0xD0 && x <= 0xD7))
-                i += 2;
-            else
-                break;
-        }
+    return g_decoderDir.isEmpty() ? QCoreApplication::applicationDirPath() : g_decoderDir;
+}
+
+using Clock = std::chrono::steady_clock;
+
+PictureFault faultOf(int32_t f)
+{
+    switch (f) {
+    case wire::None: return PictureFault::None;
+    case wire::Unreadable: return PictureFault::Unreadable;
+    case wire::NotAPicture: return PictureFault::NotAPicture;
+    case wire::Damaged: return PictureFault::Damaged;
+    case wire::TooLarge: return PictureFault::TooLarge;
+    case wire::TimedOut: return PictureFault::TimedOut;
+    default: return PictureFault::Failed;
     }
-    return false;
 }
 
-bool skipSubBlocks(const uchar* d, qint64 n, qint64& i)
+bool isEmf(const uchar* d, size_t n)
 {
-    while (i < n) {
-        const int len = d[i++];
-        if (len == 0)
-            return true;
-        i += len;
-    }
-    return false;
-}
-
-bool gifComplete(const uchar* d, qint64 n)
-{
-    if (n < 13)
-        return false;
-    qint64 i = 13;
-    if (d[10] & 0x80)
-        i += 3 * (1 << ((d[10] & 7) + 1));
-    bool image = false;
-    while (i < n) {
-        switch (d[i]) {
-        case 0x3B:
-            return image;
-        case 0x21:
-            i += 2;
-            if (!skipSubBlocks(d, n, i))
-                return false;
-            break;
-        case 0x2C: {
-            if (i + 10 > n)
-                return false;
-            const uchar f = d[i + 9];
-            i += 10;
-            if (f & 0x80)
-                i += 3 * (1 << ((f & 7) + 1));
-            ++i;   // LZW code size
-            if (!skipSubBlocks(d, n, i))
-                return false;
-            image = true;
-            break;
-        }
-        default:
-            return false;
-        }
-    }
-    // Some writers leave out the trailer; whole images before it are enough.
-    return image && i == n;
-}
-
-bool bmpComplete(const uchar* d, qint64 n)
-{
-    if (n < 26)
-        return false;
-    const qint64 offBits = le32(d + 10);
-    const quint32 header = le32(d + 14);
-    qint64 width, height;
-    int bpp;
-    quint32 compression = 0, sizeImage = 0;
-    if (header == 12) {
-        width = le16(d + 18);
-        height = le16(d + 20);
-        bpp = le16(d + 24);
-    } else {
-        if (n < 38)
-            return false;
-        width = qint32(le32(d + 18));
-        height = qint32(le32(d + 22));
-        bpp = le16(d + 28);
-        compression = le32(d + 30);
-        sizeImage = le32(d + 34);
-    }
-    qint64 need;
-    if (compression == 0 || compression == 3 || compression == 6)
-        need = offBits + (qAbs(width) * bpp + 31) / 32 * 4 * qAbs(height);
-    else
-        need = offBits + qMax<qint64>(sizeImage, 1);
-    return n >= need;
-}
-
-bool complete(const QByteArray& format, const uchar* d, qint64 n)
-{
-    if (format == "jpeg")
-        return jpegComplete(d, n);
-    if (format == "gif")
-        return gifComplete(d, n);
-    if (format == "bmp")
-        return bmpComplete(d, n);
-    return true;   // PNG and icon readers report a cut-off file themselves
-}
-
-// The size a header claims, read here because Qt's readers refuse some
-// large sizes outright, which would pass a bomb off as a damaged file.
-QSize claimedSize(const QByteArray& format, const uchar* d, qint64 n)
-{
-    auto be32 = [](const uchar* p) { return quint32(p[0]) << 24 | quint32(p[1]) << 16 | quint32(p[2]) << 8 | quint32(p[3]); };
-    auto clamp = [](qint64 v) { return int(qMin<qint64>(v, std::numeric_limits<int>::max())); };
-    if (format == "png" && n >= 24)
-        return QSize(clamp(be32(d + 16)), clamp(be32(d + 20)));
-    if (format == "gif" && n >= 10)
-        return QSize(le16(d + 6), le16(d + 8));
-    if (format == "bmp" && n >= 26) {
-        if (le32(d + 14) == 12)
-            return QSize(le16(d + 18), le16(d + 20));
-        if (n >= 26)
-            return QSize(clamp(qAbs(qint64(qint32(le32(d + 18))))), clamp(qAbs(qint64(qint32(le32(d + 22))))));
-    }
-    return {};
-}
-
-void prepareReader(QImageReader& r)
-{
-    // Only the reader asked for: Qt would otherwise hand the file to whichever reader claims it.
-    r.setAutoDetectImageFormat(false);
-    r.setAllocationLimit(Picture::AllocationLimitMB);
-    r.setAutoTransform(false);
+    return n >= 44 && d[0] == 1 && d[1] == 0 && d[2] == 0 && d[3] == 0 && std::memcmp(d + 40, " EMF", 4) == 0;
 }
 
 } // namespace
+
+// One decoder process and the socket to it. Every wait on it has a deadline;
+// whatever goes wrong ends with the process killed and reaped.
+class PictureDecoder {
+public:
+    PictureDecoder() = default;
+    PictureDecoder(const PictureDecoder&) = delete;
+    PictureDecoder& operator=(const PictureDecoder&) = delete;
+    ~PictureDecoder() { stop(); }
+
+    // Reads the file at `path` into a new decoder and learns what it is.
+    static std::shared_ptr<PictureDecoder> open(const QString& path, PictureFault* fault, wire::ProbeReply* info);
+    PictureFault decode(QSize target, QImage* out);
+
+private:
+    bool start(const char* program);
+    void stop();
+    bool send(const void* data, size_t n);
+    bool receive(void* data, size_t n);
+    // Why the conversation broke off: a time-out, or the process's end.
+    PictureFault broken();
+
+    pid_t m_pid = -1;
+    int m_sock = -1;
+    Clock::time_point m_deadline;
+    bool m_timedOut = false;
+    bool m_closed = false;   // the decoder closed its end
+};
+
+bool PictureDecoder::start(const char* program)
+{
+    int sv[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) != 0)
+        return false;
+    const QByteArray exe = QFile::encodeName(decoderDir() + QLatin1Char('/') + QLatin1String(program));
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_adddup2(&fa, sv[1], 0);
+    posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addclosefrom_np(&fa, 3);
+    char* argv[] = {const_cast<char*>(program), nullptr};
+    pid_t pid = -1;
+    const int rc = posix_spawn(&pid, exe.constData(), &fa, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&fa);
+    ::close(sv[1]);
+    if (rc != 0) {
+        ::close(sv[0]);
+        return false;
+    }
+    ::fcntl(sv[0], F_SETFL, ::fcntl(sv[0], F_GETFL) | O_NONBLOCK);
+    m_pid = pid;
+    m_sock = sv[0];
+    return true;
+}
+
+void PictureDecoder::stop()
+{
+    if (m_sock >= 0)
+        ::close(m_sock);
+    m_sock = -1;
+    if (m_pid > 0) {
+        ::kill(m_pid, SIGKILL);
+        while (::waitpid(m_pid, nullptr, 0) < 0 && errno == EINTR) {
+        }
+    }
+    m_pid = -1;
+}
+
+PictureFault PictureDecoder::broken()
+{
+    if (m_timedOut || !m_closed || m_pid <= 0) {
+        stop();
+        return m_timedOut ? PictureFault::TimedOut : PictureFault::Failed;
+    }
+    // The decoder closed its end: it has ended, or is about to. Asked briefly
+    // how, and killed if it lingers.
+    int status = 0;
+    pid_t r = 0;
+    for (int i = 0; i < 100 && r == 0; ++i) {
+        r = ::waitpid(m_pid, &status, WNOHANG);
+        if (r < 0 && errno == EINTR)
+            r = 0;
+        if (r == 0)
+            ::usleep(2000);
+    }
+    if (r == m_pid)
+        m_pid = -1;
+    stop();
+    // Its CPU time ran out.
+    if (r > 0 && WIFSIGNALED(status) && (WTERMSIG(status) == SIGXCPU))
+        return PictureFault::TimedOut;
+    return PictureFault::Failed;
+}
+
+bool PictureDecoder::send(const void* data, size_t n)
+{
+    auto* p = static_cast<const char*>(data);
+    while (n) {
+        const ssize_t put = ::send(m_sock, p, n, MSG_NOSIGNAL);
+        if (put > 0) {
+            p += put;
+            n -= size_t(put);
+            continue;
+        }
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put < 0 && errno != EAGAIN)
+            return false;
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(m_deadline - Clock::now()).count();
+        pollfd pfd{m_sock, POLLOUT, 0};
+        if (left <= 0 || ::poll(&pfd, 1, int(left)) == 0) {
+            m_timedOut = true;
+            return false;
+        }
+    }
+    return true;
+}
+
+bool PictureDecoder::receive(void* data, size_t n)
+{
+    auto* p = static_cast<char*>(data);
+    while (n) {
+        const ssize_t got = ::recv(m_sock, p, n, 0);
+        if (got > 0) {
+            p += got;
+            n -= size_t(got);
+            continue;
+        }
+        if (got == 0) {
+            m_closed = true;
+            return false;
+        }
+        if (errno == EINTR)
+            continue;
+        if (errno != EAGAIN)
+            return false;
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(m_deadline - Clock::now()).count();
+        pollfd pfd{m_sock, POLLIN, 0};
+        if (left <= 0 || ::poll(&pfd, 1, int(left)) == 0) {
+            m_timedOut = true;
+            return false;
+        }
+    }
+    return true;
+}
+
+std::shared_ptr<PictureDecoder> PictureDecoder::open(const QString& path, PictureFault* fault, wire::ProbeReply* info)
+{
+    // Not blocking: a FIFO or a device is refused at once, never waited on.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        *fault = PictureFault::Unreadable;
+        return nullptr;
+    }
+    struct Closer { int fd; ~Closer() { ::close(fd); } } closer{fd};
+    struct stat st{};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        *fault = PictureFault::Unreadable;
+        return nullptr;
+    }
+    if (st.st_size == 0) {
+        *fault = PictureFault::NotAPicture;
+        return nullptr;
+    }
+    if (quint64(st.st_size) > quint64(Picture::AllocationLimitMB) << 20) {
+        *fault = PictureFault::TooLarge;
+        return nullptr;
+    }
+    // Read, never mapped: a file cut short while it is read is only a short read.
+    std::vector<char> buf(size_t(256) << 10);
+    auto readSome = [&](char* to, size_t n) {
+        for (;;) {
+            const ssize_t got = ::read(fd, to, n);
+            if (got < 0 && errno == EINTR)
+                continue;
+            return got;
+        }
+    };
+    ssize_t got = readSome(buf.data(), std::min(buf.size(), size_t(st.st_size)));
+    if (got <= 0) {
+        *fault = got == 0 ? PictureFault::Damaged : PictureFault::Unreadable;
+        return nullptr;
+    }
+    auto dec = std::make_shared<PictureDecoder>();
+    if (!dec->start(isEmf(reinterpret_cast<const uchar*>(buf.data()), size_t(got)) ? "zorva-emf-decoder"
+                                                                                   : "zorva-picture-decoder")) {
+        *fault = PictureFault::Failed;
+        return nullptr;
+    }
+    dec->m_deadline = Clock::now() + std::chrono::milliseconds(g_timeoutMs);
+    const wire::FileHeader head{wire::Magic, 0, quint64(st.st_size)};
+    quint64 left = quint64(st.st_size);
+    bool ok = dec->send(&head, sizeof head);
+    while (ok && left) {
+        ok = dec->send(buf.data(), size_t(got));
+        left -= quint64(got);
+        if (!ok || !left)
+            break;
+        got = readSome(buf.data(), size_t(std::min<quint64>(buf.size(), left)));
+        if (got <= 0) {
+            // Cut short (or unreadable) while it was read.
+            *fault = got == 0 ? PictureFault::Damaged : PictureFault::Unreadable;
+            return nullptr;
+        }
+    }
+    if (!ok || !dec->receive(info, sizeof *info) || info->magic != wire::Magic) {
+        *fault = dec->broken();
+        return nullptr;
+    }
+    info->format[sizeof info->format - 1] = 0;
+    *fault = faultOf(info->fault);
+    if (*fault != PictureFault::None)
+        return nullptr;
+    if (info->width == 0 || info->height == 0 || info->width > INT_MAX || info->height > INT_MAX
+        || info->himetricWidth <= 0 || info->himetricHeight <= 0) {
+        *fault = PictureFault::Damaged;
+        return nullptr;
+    }
+    return dec;
+}
+
+PictureFault PictureDecoder::decode(QSize target, QImage* out)
+{
+    m_deadline = Clock::now() + std::chrono::milliseconds(g_timeoutMs);
+    const wire::DecodeRequest req{wire::Magic, quint32(target.width()), quint32(target.height())};
+    wire::DecodeReply reply{};
+    if (!send(&req, sizeof req) || !receive(&reply, sizeof reply) || reply.magic != wire::Magic)
+        return broken();
+    if (reply.fault != wire::None)
+        return faultOf(reply.fault);
+    if (reply.width == 0 || reply.height == 0 || reply.width > quint32(target.width())
+        || reply.height > quint32(target.height())) {
+        stop();
+        return PictureFault::Failed;
+    }
+    QImage img(int(reply.width), int(reply.height), QImage::Format_ARGB32_Premultiplied);
+    if (img.isNull()) {
+        stop();
+        return PictureFault::TooLarge;
+    }
+    if (!receive(img.bits(), size_t(img.sizeInBytes())))
+        return broken();
+    *out = std::move(img);
+    return PictureFault::None;
+}
 
 float scaleX(double value, ScaleUnit from, ScaleUnit to)
 {
@@ -229,108 +337,79 @@ float scaleY(double value, ScaleUnit from, ScaleUnit to)
 
 qint32 Picture::width() const
 {
-    if (isNull())
-        return 0;
-    return qint32(qRound64(m_size.width() * 2540.0 / 96.0));
+    return isNull() ? 0 : m_himetric.width();
 }
 
 qint32 Picture::height() const
 {
-    if (isNull())
-        return 0;
-    return qint32(qRound64(m_size.height() * 2540.0 / 96.0));
+    return isNull() ? 0 : m_himetric.height();
 }
 
 PictureFault Picture::prepare(QSize drawn)
 {
     if (isNull())
         return PictureFault::None;
-    QSize target = drawn.expandedTo(QSize(1, 1)).boundedTo(m_size);
+    const QSize target = drawn.expandedTo(QSize(1, 1)).boundedTo(m_size);
     if (!m_image.isNull() && m_image.size() == target)
         return PictureFault::None;
-    QFile f(m_path);
-    if (!f.open(QIODevice::ReadOnly))
-        return PictureFault::Unreadable;
-    QImageReader r(&f, m_format);
-    prepareReader(r);
-    // JPEG scales inside the decoder; the others decode whole and shrink after.
-    if (target != m_size)
-        r.setScaledSize(target);
-    QImage img = r.read();
-    if (img.isNull())
-        return PictureFault::Damaged;
+    // The decoder that loaded the file serves one decode; later sizes read the file again.
+    std::shared_ptr<PictureDecoder> dec = std::move(m_decoder);
+    m_decoder.reset();
+    if (!dec) {
+        PictureFault fault = PictureFault::None;
+        wire::ProbeReply info{};
+        dec = PictureDecoder::open(m_path, &fault, &info);
+        if (!dec)
+            return fault;
+        if (QByteArray(info.format) != m_format || QSize(int(info.width), int(info.height)) != m_size)
+            return PictureFault::Damaged;   // another file now
+    }
+    QImage img;
+    const PictureFault fault = dec->decode(target, &img);
+    if (fault != PictureFault::None)
+        return fault;
     m_image = std::move(img);
     return PictureFault::None;
 }
 
 Picture loadPicture(const QString& path, PictureFault* fault)
 {
-    auto fail = [fault](PictureFault why) {
-        if (fault)
-            *fault = why;
-        return Picture();
-    };
+    PictureFault why = PictureFault::None;
     if (fault)
         *fault = PictureFault::None;
     if (path.isEmpty())
         return Picture();
-    if (!QFileInfo(path).isFile())
-        return fail(PictureFault::Unreadable);
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return fail(PictureFault::Unreadable);
-    const qint64 n = f.size();
-    if (n == 0)
-        return fail(PictureFault::NotAPicture);
-    // Mapped, not read: the checks below look at the whole file once.
-    QByteArray owned;
-    const uchar* d = f.map(0, n);
-    if (!d) {
-        owned = f.readAll();
-        d = reinterpret_cast<const uchar*>(owned.constData());
+    wire::ProbeReply info{};
+    std::shared_ptr<PictureDecoder> dec = PictureDecoder::open(path, &why, &info);
+    if (!dec) {
+        if (fault)
+            *fault = why;
+        return Picture();
     }
-    QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(d), n);
-    QBuffer buf(&bytes);
-    buf.open(QIODevice::ReadOnly);
-
-    QByteArray format;
-    QSize size;
-    for (const char* fmt : Formats) {
-        buf.seek(0);
-        QImageReader r(&buf, fmt);
-        prepareReader(r);
-        if (!r.canRead())
-            continue;
-        format = fmt;
-        size = r.size();
-        break;
-    }
-    if (format.isEmpty())
-        return fail(PictureFault::NotAPicture);
-    if (const QSize claimed = claimedSize(format, d, n); claimed.isValid())
-        size = claimed;
-    if (!size.isValid() || size.isEmpty())
-        return fail(PictureFault::Damaged);
-    const qint64 pixels = qint64(size.width()) * size.height();
-    // JPEG decodes straight to a reduced size; the others need their full size in memory.
-    const qint64 fullBytes = pixels * 4;
-    if (pixels > Picture::MaxPixels || (format != "jpeg" && fullBytes > qint64(Picture::AllocationLimitMB) * 1024 * 1024))
-        return fail(PictureFault::TooLarge);
-    if (!complete(format, d, n))
-        return fail(PictureFault::Damaged);
-
     Picture p;
     p.m_path = path;
-    p.m_format = format;
-    p.m_size = size;
+    p.m_format = QByteArray(info.format);
+    p.m_size = QSize(int(info.width), int(info.height));
+    p.m_himetric = QSize(info.himetricWidth, info.himetricHeight);
+    p.m_decoder = std::move(dec);
     return p;
 }
 
 QStringList pictureFilePatterns()
 {
     return {QStringLiteral("*.bmp"), QStringLiteral("*.dib"), QStringLiteral("*.ico"), QStringLiteral("*.cur"),
-            QStringLiteral("*.jpg"), QStringLiteral("*.jpeg"), QStringLiteral("*.jpe"), QStringLiteral("*.jfif"),
-            QStringLiteral("*.gif"), QStringLiteral("*.png")};
+            QStringLiteral("*.wmf"), QStringLiteral("*.emf"), QStringLiteral("*.jpg"), QStringLiteral("*.jpeg"),
+            QStringLiteral("*.jpe"), QStringLiteral("*.jfif"), QStringLiteral("*.gif"), QStringLiteral("*.png")};
+}
+
+void setPictureDecoderDir(const QString& dir)
+{
+    g_decoderDir = dir;
+}
+
+void setPictureDecodeTimeout(int ms)
+{
+    g_timeoutMs = ms;
 }
 
 QRect twipsToPixels(double x, double y, double width, double height)

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 namespace zorva {
 
 class Surface;
@@ -21,21 +23,27 @@ float scaleY(double value, ScaleUnit from, ScaleUnit to);
 // Why a file did not load as a picture.
 enum class PictureFault {
     None,
-    Unreadable,    // missing, or cannot be opened
+    Unreadable,    // missing, not a plain file, or cannot be opened
     NotAPicture,   // no kind of picture the loader reads (an empty or text file)
     Damaged,       // a picture, but truncated or corrupt
-    TooLarge,      // claims more pixels than the loader will decode
+    TooLarge,      // needs more memory than a decode may have
+    TimedOut,      // the decoder took longer than a person would wait
+    Failed,        // the decoder stopped (crashed) or could not be started
 };
 
-// A picture loaded from a file. Loading reads only what the file is and its
-// size; the pixels are decoded by prepare() at the size they will be drawn,
-// so a photograph shown small never costs its full size in memory or time.
+class PictureDecoder;
+
+// A picture loaded from a file. Files are decoded in a separate, sandboxed
+// process (zorva-picture-decoder beside the program) that hands back only
+// pixels: no file can crash the program or take its memory. Loading learns
+// what the file is and its size; prepare() then gets the pixels at the size
+// they will be drawn, so a photograph shown small never costs its full size.
 class Picture {
 public:
-    // Pictures above this many pixels are refused without decoding.
-    static constexpr qint64 MaxPixels = 250'000'000;
-    // What one decode may allocate, in MB.
+    // The decoder process's whole address space, in MB.
     static constexpr int AllocationLimitMB = 256;
+    // How long a decode may take before it is given up, in ms.
+    static constexpr int TimeoutMs = 10000;
 
     Picture() = default;   // the empty picture, 0 x 0
 
@@ -44,6 +52,7 @@ public:
     qint32 width() const;
     qint32 height() const;
     QSize pixelSize() const { return m_size; }
+    // "png", "jpeg", "gif", "bmp", "ico", "cur", "wmf" or "emf".
     QByteArray format() const { return m_format; }
 
     // Decodes the pixels for drawing at `drawn` (logical pixels); a picture is
@@ -57,7 +66,10 @@ private:
     QString m_path;
     QByteArray m_format;
     QSize m_size;
+    QSize m_himetric;
     QImage m_image;
+    // The decoder that read the file for loadPicture, until the first prepare.
+    std::shared_ptr<PictureDecoder> m_decoder;
 };
 
 // LoadPicture. An empty path gives the empty picture; a file that is not a
@@ -66,6 +78,11 @@ Picture loadPicture(const QString& path, PictureFault* fault = nullptr);
 
 // The kinds of picture files the loader reads, as file-name patterns.
 QStringList pictureFilePatterns();
+
+// Where the decoder programs are; by default the program's own directory.
+void setPictureDecoderDir(const QString& dir);
+// How long one decode may take, in ms (Picture::TimeoutMs unless set).
+void setPictureDecodeTimeout(int ms);
 
 // Pixel rectangle of a drawing place given in twips: each of place and size
 // rounded on its own, as the era's painter did.

@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QString>
 #include <QtEndian>
+#include <zlib.h>
 
 namespace testpictures {
 
@@ -137,6 +138,128 @@ inline QByteArray jpegClaiming(const QByteArray& jpeg, quint16 w, quint16 h)
         }
     }
     return {};
+}
+
+// A PNG of one colour at any size, compressed as it is made: an 8200 x 8200
+// picture never exists whole in the test.
+inline QByteArray pngSolid(quint32 w, quint32 h, QColor c, bool interlaced = false)
+{
+    QByteArray ihdr(13, 0);
+    qToBigEndian<quint32>(w, ihdr.data());
+    qToBigEndian<quint32>(h, ihdr.data() + 4);
+    ihdr[8] = 8;
+    ihdr[9] = 2;   // RGB
+    ihdr[12] = interlaced ? 1 : 0;
+    QByteArray idat;
+    z_stream z{};
+    deflateInit(&z, 1);
+    QByteArray row(int(1 + 3 * w), 0);
+    for (quint32 x = 0; x < w; ++x) {
+        row[int(1 + 3 * x)] = char(c.red());
+        row[int(2 + 3 * x)] = char(c.green());
+        row[int(3 + 3 * x)] = char(c.blue());
+    }
+    // Adam7 passes of a solid picture are rows of the same bytes, only shorter.
+    QList<QByteArray> rows;
+    if (!interlaced) {
+        for (quint32 y = 0; y < h; ++y)
+            rows << row;
+    } else {
+        static const int xs[7] = {0, 4, 0, 2, 0, 1, 0}, ys[7] = {0, 0, 4, 0, 2, 0, 1};
+        static const int dx[7] = {8, 8, 4, 4, 2, 2, 1}, dy[7] = {8, 8, 8, 4, 4, 2, 2};
+        for (int p = 0; p < 7; ++p) {
+            const quint32 pw = w > quint32(xs[p]) ? (w - xs[p] + dx[p] - 1) / dx[p] : 0;
+            const quint32 ph = h > quint32(ys[p]) ? (h - ys[p] + dy[p] - 1) / dy[p] : 0;
+            if (pw)
+                for (quint32 y = 0; y < ph; ++y)
+                    rows << row.left(int(1 + 3 * pw));
+        }
+    }
+    QByteArray out(1 << 16, 0);
+    auto pump = [&](const QByteArray& in, int flush) {
+        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.constData()));
+        z.avail_in = uInt(in.size());
+        do {
+            z.next_out = reinterpret_cast<Bytef*>(out.data());
+            z.avail_out = uInt(out.size());
+            deflate(&z, flush);
+            idat.append(out.constData(), out.size() - int(z.avail_out));
+        } while (z.avail_out == 0);
+    };
+    for (const QByteArray& r : rows)
+        pump(r, Z_NO_FLUSH);
+    pump({}, Z_FINISH);
+    deflateEnd(&z);
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", ihdr) + pngChunk("IDAT", idat) + pngChunk("IEND", {});
+}
+
+// An icon file of the given entries, each a PNG or a bitmap (BMP without its
+// file header, with the mask rows after the colour rows).
+inline QByteArray icon(const QList<QByteArray>& entries, const QList<QSize>& sizes)
+{
+    QByteArray d;
+    auto put16 = [&d](int v) { d.append(char(v & 0xFF)); d.append(char((v >> 8) & 0xFF)); };
+    auto put32 = [&](quint32 v) { put16(int(v & 0xFFFF)); put16(int(v >> 16)); };
+    put16(0);
+    put16(1);
+    put16(int(entries.size()));
+    quint32 offset = quint32(6 + 16 * entries.size());
+    for (int i = 0; i < entries.size(); ++i) {
+        d.append(char(sizes[i].width() >= 256 ? 0 : sizes[i].width()));
+        d.append(char(sizes[i].height() >= 256 ? 0 : sizes[i].height()));
+        d.append(char(0));
+        d.append(char(0));
+        put16(1);
+        put16(32);
+        put32(quint32(entries[i].size()));
+        put32(offset);
+        offset += quint32(entries[i].size());
+    }
+    for (const QByteArray& e : entries)
+        d += e;
+    return d;
+}
+
+// A 32-bit icon bitmap of one colour, opaque, with its (empty) mask.
+inline QByteArray iconBitmap(int w, int h, QColor c)
+{
+    QByteArray d;
+    auto put16 = [&d](int v) { d.append(char(v & 0xFF)); d.append(char((v >> 8) & 0xFF)); };
+    auto put32 = [&](quint32 v) { put16(int(v & 0xFFFF)); put16(int(v >> 16)); };
+    put32(40);
+    put32(quint32(w));
+    put32(quint32(2 * h));
+    put16(1);
+    put16(32);
+    for (int i = 0; i < 6; ++i)
+        put32(0);
+    for (int i = 0; i < w * h; ++i) {
+        d.append(char(c.blue()));
+        d.append(char(c.green()));
+        d.append(char(c.red()));
+        d.append(char(0xFF));
+    }
+    d.append(QByteArray((w + 31) / 32 * 4 * h, 0));
+    return d;
+}
+
+// A 24-bit bitmap stored top-down (negative height): the top half `top`, the bottom half `bottom`.
+inline QByteArray topDownBmp(int w, int h, QColor top, QColor bottom)
+{
+    const int stride = (w * 3 + 3) / 4 * 4;
+    QByteArray d = bmpClaiming(w, -h);
+    for (int y = 0; y < h; ++y) {
+        QByteArray row(stride, 0);
+        const QColor c = y < h / 2 ? top : bottom;
+        for (int x = 0; x < w; ++x) {
+            row[3 * x] = char(c.blue());
+            row[3 * x + 1] = char(c.green());
+            row[3 * x + 2] = char(c.red());
+        }
+        d += row;
+    }
+    qToLittleEndian<quint32>(quint32(d.size()), d.data() + 2);
+    return d;
 }
 
 inline QImage solid(int w, int h, QColor c)

@@ -2,15 +2,67 @@
 #include "fakehost.h"
 #include "testmain.h"
 #include "testpictures.h"
+#include "jpegwriter.h"
+#include "metafiles.h"
 #include "platform/controls/commondialog.h"
 #include "platform/pictures/picture.h"
 #include "platform/zorva.h"
 
+#include <QPainter>
+
 #include <QDir>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
+
+#include <climits>
+#include <sys/resource.h>
+#include <sys/stat.h>
 
 using namespace zorva;
 using namespace testpictures;
+
+namespace {
+
+// Peak resident memory in MB: of this process, and of the largest decoder it ran.
+double selfPeakMB()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss / 1024.0;
+}
+double childPeakMB()
+{
+    rusage u{};
+    getrusage(RUSAGE_CHILDREN, &u);
+    return u.ru_maxrss / 1024.0;
+}
+
+// The size the viewer draws a picture of this natural size at: fitted into its area.
+QSize drawnSize(QSize natural)
+{
+    const QSize area(485, 397);
+    return natural.width() <= area.width() && natural.height() <= area.height()
+        ? natural : natural.scaled(area, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+}
+
+bool near(QColor a, QColor b, int tolerance)
+{
+    return qAbs(a.red() - b.red()) <= tolerance && qAbs(a.green() - b.green()) <= tolerance
+        && qAbs(a.blue() - b.blue()) <= tolerance && qAbs(a.alpha() - b.alpha()) <= tolerance;
+}
+
+// A picture as it shows on the viewer's grey.
+QColor shownAt(const QImage& img, int x, int y)
+{
+    QImage one(1, 1, QImage::Format_RGB32);
+    one.fill(QColor(0xE0, 0xE0, 0xE0));
+    QPainter p(&one);
+    p.drawImage(QPoint(0, 0), img, QRect(x, y, 1, 1));
+    p.end();
+    return one.pixelColor(0, 0);
+}
+
+} // namespace
 
 Q_DECLARE_METATYPE(zorva::ScaleUnit)
 Q_DECLARE_METATYPE(zorva::PictureFault)
@@ -29,6 +81,7 @@ class TestPicture : public QObject {
     }
 
 private slots:
+    void initTestCase() { setPictureDecoderDir(QStringLiteral(ZORVA_DECODER_DIR)); }
     void scaling_data()
     {
         QTest::addColumn<double>("value");
@@ -173,6 +226,247 @@ private slots:
         QCOMPARE(fault, PictureFault::None);
         QCOMPARE(p.prepare(p.pixelSize()), PictureFault::None);
         QCOMPARE(p.image().size(), QSize(64, 48));
+    }
+
+    // Files made to break a loader. Each gives a message or a picture, never a
+    // crash, a hang or a decoder above its budget.
+    void hostileFiles_data()
+    {
+        QTest::addColumn<QByteArray>("data");
+        QTest::addColumn<PictureFault>("fault");
+        const QByteArray jpeg = readFile(saved("hostile-source.jpg", solid(64, 48, Qt::blue), "jpeg"));
+        QTest::newRow("png of 73 bytes claiming 2147483647 x 2147483647")
+            << pngClaiming(INT_MAX, INT_MAX) << PictureFault::TooLarge;
+        QTest::newRow("bmp of 54 bytes claiming INT_MAX x INT_MIN") << bmpClaiming(INT_MAX, INT_MIN) << PictureFault::Damaged;
+        QTest::newRow("bmp claiming INT_MIN x 1") << bmpClaiming(INT_MIN, 1) << PictureFault::Damaged;
+        QTest::newRow("progressive grey jpeg claiming 65500 x 3800")
+            << jpegClaiming(jpegOf(64, 48, JpegKind::Grey, true), 65500, 3800) << PictureFault::TooLarge;
+        QTest::newRow("progressive 4:4:4 jpeg claiming 65500 x 3800")
+            << jpegClaiming(jpegOf(64, 48, JpegKind::Ycc444, true), 65500, 3800) << PictureFault::TooLarge;
+        QTest::newRow("progressive CMYK jpeg claiming 65500 x 3800")
+            << jpegClaiming(jpegOf(64, 48, JpegKind::Cmyk, true), 65500, 3800) << PictureFault::TooLarge;
+        QTest::newRow("baseline jpeg claiming 65500 x 3800") << jpegClaiming(jpeg, 65500, 3800) << PictureFault::Damaged;
+        QTest::newRow("png claiming 50000 x 50000 with no pixels") << pngClaiming(50000, 50000) << PictureFault::Damaged;
+        QTest::newRow("icon wrapping a png claiming 2147483647 x 2147483647")
+            << icon({pngClaiming(INT_MAX, INT_MAX)}, {QSize(256, 256)}) << PictureFault::TooLarge;
+        QTest::newRow("icon whose entry lies outside the file")
+            << icon({QByteArray()}, {QSize(32, 32)}).append(QByteArray(4, 'x')) << PictureFault::Damaged;
+        QByteArray gif = solidGif(8, 8, Qt::red);
+        qToLittleEndian<quint16>(65535, gif.data() + 6);
+        qToLittleEndian<quint16>(65535, gif.data() + 8);
+        QTest::newRow("gif screen of 65535 x 65535 around an 8 x 8 picture") << gif << PictureFault::None;
+        QByteArray wideFrame = solidGif(8, 8, Qt::red);
+        const qsizetype desc = wideFrame.indexOf(char(0x2C), 13 + 12);
+        qToLittleEndian<quint16>(65535, wideFrame.data() + desc + 5);
+        qToLittleEndian<quint16>(65535, wideFrame.data() + desc + 7);
+        QTest::newRow("gif frame claiming 65535 x 65535 with 8 x 8 of data") << wideFrame << PictureFault::Damaged;
+    }
+    void hostileFiles()
+    {
+        QFETCH(QByteArray, data);
+        QFETCH(PictureFault, fault);
+        QVERIFY(!data.isEmpty());
+        const QString file = path(QStringLiteral("hostile-%1").arg(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-')));
+        QVERIFY(writeFile(file, data));
+        const double before = selfPeakMB();
+        PictureFault got = PictureFault::Damaged;
+        Picture p = loadPicture(file, &got);
+        if (got == PictureFault::None)
+            got = p.prepare(drawnSize(p.pixelSize()));
+        QCOMPARE(got, fault);
+        // The decoder stays within its budget, and nothing large reaches this process.
+        QVERIFY2(childPeakMB() < Picture::AllocationLimitMB, qPrintable(QString::number(childPeakMB())));
+        QVERIFY2(selfPeakMB() - before < 32, qPrintable(QString::number(selfPeakMB() - before)));
+    }
+
+    // Pictures that must show, whatever their size, as long as they fit the budget.
+    void displays_data()
+    {
+        QTest::addColumn<QByteArray>("data");
+        QTest::addColumn<QSize>("natural");
+        QTest::addColumn<QPoint>("at");        // in the drawn picture
+        QTest::addColumn<QColor>("colour");
+        const QColor red(220, 20, 20), blue(20, 20, 220), green(20, 160, 20);
+        QTest::newRow("png of 8200 x 8200") << pngSolid(8200, 8200, green) << QSize(8200, 8200) << QPoint(198, 198) << green;
+        QTest::newRow("icon wrapping an 8000 x 8000 png")
+            << icon({pngSolid(8000, 8000, blue)}, {QSize(256, 256)}) << QSize(8000, 8000) << QPoint(198, 198) << blue;
+        QTest::newRow("png of 1 x 1") << pngSolid(1, 1, red) << QSize(1, 1) << QPoint(0, 0) << red;
+        QTest::newRow("interlaced png") << pngSolid(37, 21, blue, true) << QSize(37, 21) << QPoint(36, 20) << blue;
+        QByteArray gif = solidGif(20, 10, red);
+        qToLittleEndian<quint16>(0, gif.data() + 6);
+        qToLittleEndian<quint16>(0, gif.data() + 8);
+        QTest::newRow("gif with a 0 x 0 screen") << gif << QSize(20, 10) << QPoint(10, 5) << red;
+        QTest::newRow("top-down bmp, top half") << topDownBmp(30, 20, red, blue) << QSize(30, 20) << QPoint(15, 2) << red;
+        QTest::newRow("top-down bmp, bottom half") << topDownBmp(30, 20, red, blue) << QSize(30, 20) << QPoint(15, 17) << blue;
+        QTest::newRow("icon of three sizes: the largest")
+            << icon({iconBitmap(16, 16, red), iconBitmap(48, 48, blue), pngSolid(32, 32, red)},
+                    {QSize(16, 16), QSize(48, 48), QSize(32, 32)})
+            << QSize(48, 48) << QPoint(24, 24) << blue;
+    }
+    void displays()
+    {
+        QFETCH(QByteArray, data);
+        QFETCH(QSize, natural);
+        QFETCH(QPoint, at);
+        QFETCH(QColor, colour);
+        const QString file = path(QStringLiteral("shows-%1").arg(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-')));
+        QVERIFY(writeFile(file, data));
+        PictureFault fault = PictureFault::Damaged;
+        Picture p = loadPicture(file, &fault);
+        QCOMPARE(fault, PictureFault::None);
+        QCOMPARE(p.pixelSize(), natural);
+        QCOMPARE(p.prepare(drawnSize(natural)), PictureFault::None);
+        QCOMPARE(p.image().size(), drawnSize(natural));
+        QVERIFY2(near(p.image().pixelColor(at), colour, 2), qPrintable(p.image().pixelColor(at).name()));
+        QVERIFY(childPeakMB() < Picture::AllocationLimitMB);
+    }
+
+    void fifoIsRefusedAtOnce()
+    {
+        const QString fifo = path(QStringLiteral("pipe.png"));
+        QCOMPARE(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        QElapsedTimer t;
+        t.start();
+        PictureFault fault = PictureFault::None;
+        QVERIFY(loadPicture(fifo, &fault).isNull());
+        QCOMPARE(fault, PictureFault::Unreadable);
+    }
+
+    // A decoder that dies, hangs or is missing is a message, not the program's end.
+    void decoderFailures_data()
+    {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<PictureFault>("fault");
+        QTest::newRow("crashes") << "#!/bin/sh\nkill -SEGV $$\n" << PictureFault::Failed;
+        QTest::newRow("hangs") << "#!/bin/sh\nexec sleep 30\n" << PictureFault::TimedOut;
+        QTest::newRow("answers nonsense") << "#!/bin/sh\nhead -c 100 /dev/zero >&0\nexec sleep 30\n" << PictureFault::Failed;
+        QTest::newRow("is missing") << QString() << PictureFault::Failed;
+    }
+    void decoderFailures()
+    {
+        QFETCH(QString, script);
+        QFETCH(PictureFault, fault);
+        QTemporaryDir dir;
+        if (!script.isEmpty()) {
+            QVERIFY(writeFile(dir.filePath("zorva-picture-decoder"), script.toUtf8()));
+            QFile::setPermissions(dir.filePath("zorva-picture-decoder"), QFile::ReadOwner | QFile::ExeOwner);
+        }
+        const QString file = saved("for-a-broken-decoder.png", solid(30, 20, Qt::red), "png");
+        setPictureDecoderDir(dir.path());
+        setPictureDecodeTimeout(500);
+        PictureFault got = PictureFault::None;
+        const Picture p = loadPicture(file, &got);
+        setPictureDecoderDir(QStringLiteral(ZORVA_DECODER_DIR));
+        setPictureDecodeTimeout(Picture::TimeoutMs);
+        QCOMPARE(got, fault);
+        QVERIFY(p.isNull());
+    }
+
+    void fileChangedAfterLoading()
+    {
+        const QString file = saved("changes.png", solid(300, 200, Qt::red), "png");
+        Picture p = loadPicture(file);
+        QCOMPARE(p.prepare(QSize(150, 100)), PictureFault::None);   // from what was read at load
+        QFile f(file);
+        QVERIFY(f.resize(f.size() / 2));
+        // Another size reads the file again, and finds it cut short.
+        QCOMPARE(p.prepare(QSize(300, 200)), PictureFault::Damaged);
+        QCOMPARE(p.image().size(), QSize(150, 100));   // what was shown stays
+    }
+
+    // Metafiles drawn at their natural size: 3000 x 1500 twips, 200 x 100 pixels.
+    void metafiles_data()
+    {
+        QTest::addColumn<QByteArray>("data");
+        QTest::addColumn<QByteArray>("format");
+        QTest::addColumn<QString>("scene");
+        for (const metafiles::Scene& s : metafiles::scenes()) {
+            QTest::addRow("wmf %s", qPrintable(s.name)) << s.wmf << QByteArray("wmf") << s.name;
+            QTest::addRow("emf %s", qPrintable(s.name)) << s.emf << QByteArray("emf") << s.name;
+        }
+    }
+    void metafiles()
+    {
+        QFETCH(QByteArray, data);
+        QFETCH(QByteArray, format);
+        QFETCH(QString, scene);
+        const QString file = path(QStringLiteral("%1.%2").arg(scene, QString::fromLatin1(format)));
+        QVERIFY(writeFile(file, data));
+        PictureFault fault = PictureFault::Damaged;
+        Picture p = loadPicture(file, &fault);
+        QCOMPARE(fault, PictureFault::None);
+        QCOMPARE(p.format(), format);
+        QCOMPARE(p.width(), 5292);
+        QCOMPARE(p.height(), 2646);
+        QCOMPARE(p.pixelSize(), QSize(200, 100));
+        QCOMPARE(p.prepare(QSize(200, 100)), PictureFault::None);
+        const QImage img = p.image();
+        QCOMPARE(img.size(), QSize(200, 100));
+        img.save(path(QStringLiteral("%1-%2.png").arg(scene, QString::fromLatin1(format))));
+        metafiles::Scene s;
+        for (const metafiles::Scene& each : metafiles::scenes())
+            if (each.name == scene)
+                s = each;
+        // What the libraries are known to draw wrongly: kept visible as expected failures.
+        const QString row = QString::fromLatin1(QTest::currentDataTag());
+        auto knownFault = [&](const metafiles::Probe& probe) -> const char* {
+            if (row == QLatin1String("wmf ellipse"))
+                return "libwmf's bitmap device leaves out ellipses";
+            if (row == QLatin1String("emf lines") || (row == QLatin1String("emf arcs") && probe.colour == QColor(0, 0, 0))
+                || (row == QLatin1String("emf rectangle") && probe.colour == QColor(0, 0, 255)))
+                return "libemf2svg draws wide pens one pixel wide";
+            return nullptr;
+        };
+        for (const metafiles::Probe& probe : s.probes) {
+            const QColor got = shownAt(img, probe.at.x(), probe.at.y());
+            if (probe.colour.isValid()) {
+                if (const char* why = knownFault(probe); why && !near(got, probe.colour, 60))
+                    QEXPECT_FAIL("", why, Continue);
+                QVERIFY2(near(got, probe.colour, 60), qPrintable(QStringLiteral("%1,%2 is %3").arg(probe.at.x()).arg(probe.at.y()).arg(got.name())));
+            } else {
+                for (const QColor& c : s.drawn)
+                    QVERIFY2(!near(got, c, 30), qPrintable(QStringLiteral("%1,%2 is %3").arg(probe.at.x()).arg(probe.at.y()).arg(got.name())));
+            }
+        }
+        if (scene == QLatin1String("text")) {
+            // The word lies in its box: some of it drawn, nothing of it outside.
+            int inside = 0, outside = 0;
+            for (int y = 0; y < 100; ++y)
+                for (int x = 0; x < 200; ++x) {
+                    const bool ink = near(shownAt(img, x, y), QColor(0, 0, 255), 80);
+                    (QRect(15, 5, 185, 55).contains(x, y) ? inside : outside) += ink ? 1 : 0;
+                }
+            QVERIFY2(inside > 500, qPrintable(QString::number(inside)));
+            QCOMPARE(outside, 0);
+        }
+    }
+
+    void brokenMetafiles_data()
+    {
+        QTest::addColumn<QByteArray>("data");
+        const metafiles::Scene s = metafiles::scenes().first();
+        QTest::newRow("wmf cut in half") << s.wmf.left(s.wmf.size() / 2);
+        QTest::newRow("emf cut in half") << s.emf.left(s.emf.size() / 2);
+        QByteArray wmf = s.wmf;
+        qToLittleEndian<quint16>(0, wmf.data() + 14);   // no units per inch
+        QTest::newRow("wmf with no units per inch") << wmf;
+        QByteArray emf = s.emf;
+        qToLittleEndian<qint32>(-5000, emf.data() + 32);   // frame right of its left... the other way round
+        QTest::newRow("emf with an upside-down frame") << emf;
+        QByteArray records = s.wmf;
+        records.replace(22 + 18, 4, QByteArray("\\xFF\\xFF\\xFF\\x7F", 4));   // first record claims 4 GB
+        QTest::newRow("wmf record claiming 4 GB") << records;
+    }
+    void brokenMetafiles()
+    {
+        QFETCH(QByteArray, data);
+        const QString file = path(QStringLiteral("broken-%1").arg(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-')));
+        QVERIFY(writeFile(file, data));
+        PictureFault fault = PictureFault::None;
+        Picture p = loadPicture(file, &fault);
+        if (fault == PictureFault::None)
+            fault = p.prepare(p.pixelSize());
+        QCOMPARE(fault, PictureFault::Damaged);
     }
 
     void decodesAtTheDrawnSize()

@@ -2,10 +2,13 @@
 #include "fakehost.h"
 #include "testmain.h"
 #include "testpictures.h"
+#include "metafiles.h"
 #include "photoframe/photoframe.h"
 #include "photoframe/viewer.h"
 
 #include <QTemporaryDir>
+
+#include <climits>
 
 using namespace zorva;
 using namespace zorva::photoframe;
@@ -65,6 +68,7 @@ class TestViewer : public QObject {
     static QImage shown(Form2& f) { return f.picContainer->grab().toImage(); }
 
 private slots:
+    void initTestCase() { setPictureDecoderDir(QStringLiteral(ZORVA_DECODER_DIR)); }
     void init() { registerForms(); }
 
     void fitAndCentre_data()
@@ -157,6 +161,11 @@ private slots:
                                              << QRectF(0, 0, 485, 397) << red << 0;
         QTest::newRow("icon") << file("icon.ico", solid(32, 32, red), "ico")
                               << QRectF(226.5, 182.5, 32, 32) << red << 0;
+        // The rectangle scene: 3000 x 1500 twips, its red fill 20..180 x 20..80 of its 200 x 100 pixels.
+        QTest::newRow("wmf, red inside its frame") << file("rectangle.wmf", metafiles::scenes().first().wmf)
+                                                   << QRectF(142.5 + 24, 148.5 + 24, 152, 52) << QColor(255, 0, 0) << 0;
+        QTest::newRow("emf, red inside its frame") << file("rectangle.emf", metafiles::scenes().first().emf)
+                                                   << QRectF(142.5 + 24, 148.5 + 24, 152, 52) << QColor(255, 0, 0) << 0;
     }
     void drawsFittedAndCentred()
     {
@@ -170,7 +179,9 @@ private slots:
         QCOMPARE(scope.host.messages.size(), 0);
         // Within a pixel of the exact place: edges may round either way.
         const QRect inside = expected.toAlignedRect().adjusted(1, 1, -1, -1);
-        const QRect outside = expected.toAlignedRect().adjusted(-1, -1, 1, 1);
+        QRect outside = expected.toAlignedRect().adjusted(-1, -1, 1, 1);
+        if (QByteArray(QTest::currentDataTag()).contains("frame"))
+            outside = QRectF(142.5, 148.5, 200, 100).toAlignedRect().adjusted(-1, -1, 1, 1);   // the whole metafile
         QCOMPARE(checkDrawing(shown(f), inside, outside, QRect(0, 0, 489, 401), colour, tolerance), QString());
     }
 
@@ -217,7 +228,7 @@ private slots:
         QCOMPARE(f.CommonDialog1->filter().size(), 39);
         QCOMPARE(scope.host.dialogs.size(), 1);
         QCOMPARE(scope.host.dialogs[0].filter,
-                 QString("Pictures (*.bmp *.dib *.ico *.cur *.jpg *.jpeg *.jpe *.jfif *.gif *.png);;All files (*)"));
+                 QString("Pictures (*.bmp *.dib *.ico *.cur *.wmf *.emf *.jpg *.jpeg *.jpe *.jfif *.gif *.png);;All files (*)"));
     }
 
     void cancelKeepsThePicture()
@@ -240,16 +251,20 @@ private slots:
         const QByteArray jpeg = readFile(file("source.jpg", solid(200, 100, Qt::blue), "jpeg"));
         QTest::newRow("empty file") << file("empty.jpg", QByteArray())
                                     << "\"empty.jpg\" is not a picture that Zorva Photoframe can show. It shows bitmaps, "
-                                       "icons, JPEG, GIF and PNG pictures.";
+                                       "icons, metafiles, JPEG, GIF and PNG pictures.";
         QTest::newRow("text file") << file("readme.txt", QByteArray("Just words, no pixels.\n"))
                                    << "\"readme.txt\" is not a picture that Zorva Photoframe can show. It shows bitmaps, "
-                                      "icons, JPEG, GIF and PNG pictures.";
+                                      "icons, metafiles, JPEG, GIF and PNG pictures.";
         QTest::newRow("truncated jpeg") << file("cut.jpg", jpeg.left(jpeg.size() * 2 / 3))
                                         << "The picture \"cut.jpg\" is damaged or incomplete and cannot be shown.";
-        QTest::newRow("png claiming 50000 x 50000") << file("bomb.png", pngClaiming(50000, 50000))
-                                                    << "The picture \"bomb.png\" is too large to be shown.";
-        QTest::newRow("bmp claiming 50000 x 50000") << file("bomb.bmp", bmpClaiming(50000, 50000))
-                                                    << "The picture \"bomb.bmp\" is too large to be shown.";
+        QTest::newRow("png claiming 50000 x 50000, no pixels") << file("bomb.png", pngClaiming(50000, 50000))
+                                                    << "The picture \"bomb.png\" is damaged or incomplete and cannot be shown.";
+        QTest::newRow("bmp claiming 50000 x 50000, no pixels") << file("bomb.bmp", bmpClaiming(50000, 50000))
+                                                    << "The picture \"bomb.bmp\" is damaged or incomplete and cannot be shown.";
+        QTest::newRow("png claiming 2147483647 x 2147483647") << file("huge.png", pngClaiming(INT_MAX, INT_MAX))
+                                                    << "The picture \"huge.png\" is too large to be shown.";
+        QTest::newRow("truncated metafile") << file("cut.wmf", metafiles::scenes().first().wmf.left(60))
+                                            << "The picture \"cut.wmf\" is damaged or incomplete and cannot be shown.";
         QTest::newRow("gone before it was read") << m_dir.filePath("vanished.png")
                                                  << "The file \"vanished.png\" could not be opened.";
     }
@@ -272,6 +287,45 @@ private slots:
         // And it goes on working.
         open(scope, f, file("small-blue.png", solid(300, 200, Qt::blue), "png"));
         QCOMPARE(shown(f).pixelColor(240, 200), QColor(Qt::blue));
+    }
+
+    void fileFromTheCommandLine_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("a picture") << file("started.png", solid(300, 200, Qt::blue), "png") << QString();
+        QTest::newRow("not a picture") << file("started.txt", QByteArray("words")) << "\"started.txt\" is not a picture that "
+                                          "Zorva Photoframe can show. It shows bitmaps, icons, metafiles, JPEG, GIF and PNG pictures.";
+    }
+    void fileFromTheCommandLine()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, message);
+        {
+            test::HostScope scope;
+            setStartupPicture(path);
+            Form2& f = viewer();
+            // Opened once the viewer is up, not while it is being made.
+            QCOMPARE(f.CurrentPicture.isNull(), true);
+            QTRY_VERIFY(!f.CurrentPicture.isNull() || !scope.host.messages.isEmpty());
+            if (message.isEmpty()) {
+                QCOMPARE(scope.host.messages.size(), 0);
+                QCOMPARE(f.CurrentPicture.pixelSize(), QSize(300, 200));
+                QCOMPARE(shown(f).pixelColor(240, 200), QColor(Qt::blue));
+            } else {
+                QCOMPARE(scope.host.messages.size(), 1);
+                QCOMPARE(scope.host.messages[0].text, message);
+                QCOMPARE(scope.host.messages[0].style, int(MsgError));
+                QVERIFY(f.isVisible());
+            }
+            QCOMPARE(scope.host.dialogs.size(), 0);
+        }
+        // Only the first time the viewer appears.
+        test::HostScope scope;
+        Form2& again = viewer();
+        QTest::qWait(50);
+        QVERIFY(again.CurrentPicture.isNull());
+        QCOMPARE(scope.host.messages.size(), 0);
     }
 
     void helpOpensTheHelpFile()

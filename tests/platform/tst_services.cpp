@@ -3,6 +3,7 @@
 #include "testmain.h"
 #include "platform/host/commands.h"
 #include "platform/host/printrender.h"
+#include "platform/host/realhost.h"
 #include "platform/zorva.h"
 
 #include <QFile>
@@ -16,6 +17,27 @@ using namespace zorva;
 class TestServices : public QObject {
     Q_OBJECT
 private slots:
+    // Documents handed to the desktop's opener: local paths stay local files.
+    void documentUrls_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QUrl>("url");
+        QTest::newRow("help file of a program in the root folder") << "//Zorva.chm" << QUrl("file:///Zorva.chm");
+        QTest::newRow("three separators") << "///Zorva.chm" << QUrl("file:///Zorva.chm");
+        QTest::newRow("a program's folder") << "/opt/zorva/Zorva.chm" << QUrl("file:///opt/zorva/Zorva.chm");
+        QTest::newRow("a name with a blank and a hash") << "/tmp/my help#1.chm" << QUrl::fromLocalFile("/tmp/my help#1.chm");
+        QTest::newRow("a web address") << "http://example.org/a" << QUrl("http://example.org/a");
+    }
+    void documentUrls()
+    {
+        QFETCH(QString, target);
+        QFETCH(QUrl, url);
+        const QUrl got = documentUrl(target);
+        QCOMPARE(got, url);
+        if (got.isLocalFile())
+            QCOMPARE(got.host(), QString());
+    }
+
     void splitCommandLine_data()
     {
         QTest::addColumn<QString>("line");

@@ -1,0 +1,77 @@
+#pragma once
+// The decoders that run inside the decoder process (and the fuzzer): each
+// reads a whole file from memory and writes premultiplied ARGB32 pixels at a
+// size no larger than the picture's own, shrinking while it reads so that a
+// picture's full size is never held when it is shown small.
+#include "platform/pictures/wire.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace zorva::codecs {
+
+using wire::Fault;
+
+struct Bytes {
+    const uint8_t* data = nullptr;
+    size_t size = 0;
+    Bytes sub(size_t offset, size_t n) const
+    {
+        if (offset > size)
+            return {};
+        return {data + offset, n < size - offset ? n : size - offset};
+    }
+};
+
+enum class Kind { Unknown, Png, Jpeg, Gif, Bmp, Ico, Cur, Wmf, Emf };
+const char* kindName(Kind k);
+
+// What a file is, from its first bytes alone.
+Kind sniff(Bytes b);
+
+struct Info {
+    Fault fault = Fault::None;
+    Kind kind = Kind::Unknown;
+    uint32_t width = 0, height = 0;          // pixels
+    int32_t himetricWidth = 0, himetricHeight = 0;
+};
+
+struct Image {
+    Fault fault = Fault::None;
+    uint32_t width = 0, height = 0;
+    std::vector<uint32_t> pixels;   // premultiplied ARGB32, width * height
+};
+
+// What one decode may allocate for its own buffers, in bytes.
+void setMemoryLimit(size_t bytes);
+size_t memoryLimit();
+
+Info probe(Bytes b);
+// Decodes at width x height (clamped to 1 .. the natural size).
+Image decode(Bytes b, Kind kind, uint32_t width, uint32_t height);
+
+// Per family; used by probe/decode and by the fuzz targets.
+Info probeJpeg(Bytes b);
+Image decodeJpeg(Bytes b, uint32_t w, uint32_t h);
+Info probePng(Bytes b);
+Image decodePng(Bytes b, uint32_t w, uint32_t h);
+Info probeGif(Bytes b);
+Image decodeGif(Bytes b, uint32_t w, uint32_t h);
+Info probeBmp(Bytes b);
+Image decodeBmp(Bytes b, uint32_t w, uint32_t h);
+Info probeIco(Bytes b);
+Image decodeIco(Bytes b, uint32_t w, uint32_t h);
+Info probeWmf(Bytes b);
+Image decodeWmf(Bytes b, uint32_t w, uint32_t h);
+// EMF lives in its own process (it needs Qt's SVG renderer); see emf.cpp.
+Info probeEmf(Bytes b);
+Image decodeEmf(Bytes b, uint32_t w, uint32_t h);
+
+// Fits a requested size into 1 .. natural.
+void clampTarget(uint32_t naturalW, uint32_t naturalH, uint32_t& w, uint32_t& h);
+
+inline uint32_t himetric(uint32_t pixels) { return uint32_t((uint64_t(pixels) * 2540 + 48) / 96); }
+
+} // namespace zorva::codecs

@@ -1,0 +1,9 @@
+// zorva-picture-decoder: reads one picture file from the loader and hands
+// back its pixels, inside a sandbox. Bitmaps, icons, JPEG, GIF, PNG, WMF.
+#include "serve.h"
+
+int main()
+{
+    // Metafiles' text needs the fonts libwmf finds through its font map.
+    return zorva::codecs::serve({.readOnlyOpen = true, .threads = false});
+}

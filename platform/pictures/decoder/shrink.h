@@ -1,0 +1,97 @@
+#pragma once
+// Shrinks a picture row by row into a smaller one by averaging the source
+// pixels that fall on each target pixel. Rows may come in any order (GIF
+// interlacing, bottom-up bitmaps) and rows never given count as transparent.
+#include "codecs.h"
+
+#include <cstring>
+#include <new>
+
+namespace zorva::codecs {
+
+class Shrinker {
+public:
+    // Throws std::bad_alloc when the target does not fit the memory limit.
+    Shrinker(uint32_t srcW, uint32_t srcH, uint32_t dstW, uint32_t dstH)
+        : m_srcW(srcW), m_srcH(srcH), m_dstW(dstW), m_dstH(dstH), m_identity(srcW == dstW && srcH == dstH)
+    {
+        const uint64_t px = uint64_t(dstW) * dstH;
+        const uint64_t need = px * 4 + (m_identity ? 0 : px * 16 + uint64_t(srcW) * 4);
+        if (need > memoryLimit())
+            throw std::bad_alloc();
+        m_out.assign(px, 0);
+        if (m_identity)
+            return;
+        m_sums.assign(px * 4, 0.f);
+        m_xmap.resize(srcW);
+        for (uint32_t x = 0; x < srcW; ++x)
+            m_xmap[x] = uint32_t(uint64_t(x) * dstW / srcW);
+        m_colCount.assign(dstW, 0);
+        for (uint32_t x = 0; x < srcW; ++x)
+            ++m_colCount[m_xmap[x]];
+    }
+
+    uint32_t srcWidth() const { return m_srcW; }
+
+    // A row of srcW premultiplied ARGB32 pixels.
+    void addRow(uint32_t y, const uint32_t* row)
+    {
+        if (y >= m_srcH)
+            return;
+        if (m_identity) {
+            std::memcpy(&m_out[size_t(y) * m_dstW], row, size_t(m_srcW) * 4);
+            return;
+        }
+        float* acc = &m_sums[size_t(uint64_t(y) * m_dstH / m_srcH) * m_dstW * 4];
+        for (uint32_t x = 0; x < m_srcW; ++x) {
+            const uint32_t p = row[x];
+            float* a = acc + size_t(m_xmap[x]) * 4;
+            a[0] += float(p >> 24);
+            a[1] += float((p >> 16) & 0xFF);
+            a[2] += float((p >> 8) & 0xFF);
+            a[3] += float(p & 0xFF);
+        }
+    }
+
+    Image finish()
+    {
+        Image img;
+        img.width = m_dstW;
+        img.height = m_dstH;
+        if (!m_identity) {
+            for (uint32_t dy = 0; dy < m_dstH; ++dy) {
+                // Source rows that land on this target row.
+                const uint64_t first = (uint64_t(dy) * m_srcH + m_dstH - 1) / m_dstH;
+                const uint64_t next = (uint64_t(dy + 1) * m_srcH + m_dstH - 1) / m_dstH;
+                const float rows = float(next - first);
+                for (uint32_t dx = 0; dx < m_dstW; ++dx) {
+                    const float* a = &m_sums[(size_t(dy) * m_dstW + dx) * 4];
+                    const float n = rows * float(m_colCount[dx]);
+                    auto c = [&](int i) { return uint32_t(a[i] / n + 0.5f) & 0xFF; };
+                    m_out[size_t(dy) * m_dstW + dx] = c(0) << 24 | c(1) << 16 | c(2) << 8 | c(3);
+                }
+            }
+            m_sums = {};
+        }
+        img.pixels = std::move(m_out);
+        return img;
+    }
+
+private:
+    uint32_t m_srcW, m_srcH, m_dstW, m_dstH;
+    bool m_identity;
+    std::vector<uint32_t> m_out;
+    std::vector<float> m_sums;
+    std::vector<uint32_t> m_xmap;
+    std::vector<uint32_t> m_colCount;
+};
+
+inline uint32_t premultiply(uint32_t a, uint32_t r, uint32_t g, uint32_t b)
+{
+    if (a == 255)
+        return 0xFF000000u | r << 16 | g << 8 | b;
+    auto m = [a](uint32_t c) { return (c * a + 127) / 255; };
+    return a << 24 | m(r) << 16 | m(g) << 8 | m(b);
+}
+
+} // namespace zorva::codecs

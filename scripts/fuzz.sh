@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Fuzzes the picture decoders: each family (jpeg, png, gif, bmp with icons,
+# wmf, emf) for the given seconds, starting from the seed corpus in
+# tests/fuzz/corpus. New finds go to build/fuzz/corpus/<family>, crashes to
+# build/fuzz/crashes/. Exits non-zero on the first finding.
+#   scripts/fuzz.sh [seconds per family, default 10] [family...]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+secs=${1:-10}
+shift || true
+families=("$@")
+[ ${#families[@]} -gt 0 ] || families=(jpeg png gif bmp wmf emf)
+B=build/fuzz
+if [ ! -f "$B/build.ninja" ]; then
+  cmake -S . -B "$B" -G Ninja -DZORVA_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+fi
+cmake --build "$B" >/dev/null
+mkdir -p "$B/crashes"
+for f in "${families[@]}"; do
+  mkdir -p "$B/corpus/$f"
+  echo "fuzz_$f: ${secs}s"
+  # A unit slower than 30 s counts as a hang (the machine may be busy: the
+  # decoder process itself gives up after 10 s of its own CPU time).
+  # Decoders never allocate past their own limit (64 MB here); libFuzzer's
+  # limits catch anything that does.
+  QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0:allocator_may_return_null=1 \
+    "$B/tests/fuzz/fuzz_$f" -max_total_time="$secs" -timeout=30 -rss_limit_mb=1024 -malloc_limit_mb=512 \
+    -max_len=65536 -print_final_stats=1 -artifact_prefix="$B/crashes/$f-" \
+    "$B/corpus/$f" "tests/fuzz/corpus/$f" 2>&1 | grep -E "^(stat::number_of_executed_units|stat::peak_rss_mb|#[0-9]+ +DONE)|ERROR|SUMMARY|Test unit written" || true
+  if ls "$B/crashes/$f-"* >/dev/null 2>&1; then
+    echo "fuzz_$f found a fault: $(ls "$B/crashes/$f-"*)"
+    exit 1
+  fi
+done

@@ -1,0 +1,63 @@
+// libFuzzer target for one family of the picture decoders (chosen at build
+// time by ZORVA_FUZZ_FAMILY): what it is, then its pixels at a small size
+// and, for small pictures, at their own size.
+#include "platform/pictures/decoder/codecs.h"
+
+#include <cstdlib>
+
+#ifdef ZORVA_FUZZ_EMF
+#include <QGuiApplication>
+#endif
+
+using namespace zorva::codecs;
+
+namespace {
+
+Info probeOne(Bytes b)
+{
+    if (ZORVA_FUZZ_FAMILY == Kind::Bmp && sniff(b) == Kind::Ico)
+        return probeIco(b);
+    switch (ZORVA_FUZZ_FAMILY) {
+    case Kind::Jpeg: return probeJpeg(b);
+    case Kind::Png: return probePng(b);
+    case Kind::Gif: return probeGif(b);
+    case Kind::Bmp: return probeBmp(b);
+    case Kind::Wmf: return probeWmf(b);
+    case Kind::Emf: return probeEmf(b);
+    default: return probe(b);
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    // Small enough that a hostile size meets the limit instead of the fuzzer's own.
+    setMemoryLimit(size_t(64) << 20);
+#ifdef ZORVA_FUZZ_EMF
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    static QGuiApplication app(*argc, *argv);
+#else
+    (void)argc;
+    (void)argv;
+#endif
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const Bytes b{data, size};
+    const Info info = probeOne(b);
+    if (info.fault != Fault::None)
+        return 0;
+    const Kind kind = info.kind;
+    Image small = decode(b, kind, 48, 48);
+    if (small.fault == Fault::None && small.pixels.size() != size_t(small.width) * small.height)
+        std::abort();
+    if (uint64_t(info.width) * info.height <= 256 * 256) {
+        Image whole = decode(b, kind, info.width, info.height);
+        if (whole.fault == Fault::None && whole.pixels.size() != size_t(whole.width) * whole.height)
+            std::abort();
+    }
+    return 0;
+}

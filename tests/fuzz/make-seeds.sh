@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# Writes the fuzzers' seed corpus: small pictures of every kind the decoders
+# read, made here (ImageMagick for the raster kinds, the tests' metafile
+# writer for WMF and EMF). Run by hand; the files are kept in the repo.
+set -euo pipefail
+cd "$(dirname "$0")"
+C=corpus
+rm -rf "$C" && mkdir -p "$C"/{jpeg,png,gif,bmp,wmf,emf}
+src() { convert -size "$1" gradient:red-blue -fill yellow -draw "circle 8,8 12,12" "$2"; }
+src 24x16 "$C/jpeg/baseline.jpg"
+convert -size 24x16 gradient:red-blue -interlace JPEG "$C/jpeg/progressive.jpg"
+convert -size 17x9 gradient:white-black -colorspace Gray "$C/jpeg/grey.jpg"
+convert -size 16x16 gradient:red-blue -sampling-factor 1x1 "$C/jpeg/444.jpg"
+convert -size 16x8 gradient:cyan-magenta -colorspace CMYK "$C/jpeg/cmyk.jpg"
+convert -size 16x16 gradient:red-blue -define jpeg:restart-interval=1 "$C/jpeg/restart.jpg"
+src 24x16 "$C/png/rgb.png"
+convert -size 13x7 gradient:red-blue -alpha set -channel A -evaluate set 50% "$C/png/alpha.png"
+convert -size 13x7 gradient:red-blue -interlace PNG "$C/png/interlaced.png"
+convert -size 9x9 gradient:red-blue -colors 4 PNG8:"$C/png/palette.png"
+convert -size 9x5 gradient:white-black -depth 16 PNG48:"$C/png/deep.png"
+convert -size 7x7 gradient:white-black -colorspace Gray PNG8:"$C/png/grey.png"
+src 24x16 "$C/gif/plain.gif"
+convert -size 24x16 gradient:red-blue -interlace GIF "$C/gif/interlaced.gif"
+convert -size 8x8 xc:red -transparent red "$C/gif/transparent.gif"
+convert -delay 10 -size 8x8 xc:red xc:blue "$C/gif/animated.gif"
+src 24x16 BMP3:"$C/bmp/rgb24.bmp"
+convert -size 13x7 gradient:red-blue -colors 16 -type Palette BMP3:"$C/bmp/pal4.bmp"
+convert -size 13x7 gradient:red-blue -colors 200 -type Palette -compress RLE BMP3:"$C/bmp/rle8.bmp"
+convert -size 13x7 gradient:red-blue -colors 2 -type Palette BMP3:"$C/bmp/mono.bmp"
+convert -size 13x7 gradient:red-blue -alpha set BMP:"$C/bmp/v5alpha.bmp"
+convert -size 13x7 gradient:red-blue -define bmp:subtype=RGB565 BMP:"$C/bmp/rgb565.bmp"
+convert -size 12x6 gradient:red-blue BMP2:"$C/bmp/core.bmp"
+convert -size 16x16 gradient:red-blue \( +clone -resize 8x8 \) "$C/bmp/icon.ico"
+convert -size 32x32 gradient:red-blue -define icon:auto-resize=32 -define icon:format=png "$C/bmp/pngicon.ico" 2>/dev/null || true
+# Metafiles: the scenes the tests draw.
+tmp=$(mktemp -d)
+cat >"$tmp/dump.cpp" <<'CPP'
+#include "metafiles.h"
+#include <QFile>
+int main(int, char** argv)
+{
+    for (const auto& s : metafiles::scenes()) {
+        QFile w(QString(argv[1]) + "/wmf/" + s.name + ".wmf");
+        w.open(QIODevice::WriteOnly);
+        w.write(s.wmf);
+        QFile e(QString(argv[1]) + "/emf/" + s.name + ".emf");
+        e.open(QIODevice::WriteOnly);
+        e.write(s.emf);
+    }
+}
+CPP
+g++ -std=c++20 -fPIC -I../photoframe "$tmp/dump.cpp" -o "$tmp/dump" $(pkg-config --cflags --libs Qt6Gui)
+"$tmp/dump" "$C"
+rm -rf "$tmp"
+du -sh "$C"; find "$C" -type f | wc -l

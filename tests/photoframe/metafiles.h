@@ -1,0 +1,377 @@
+#pragma once
+// Small Windows metafiles (WMF) and enhanced metafiles (EMF) written record
+// by record, one scene per drawing feature, each with the pixels it must
+// show. Every scene is 3000 x 1500 logical units (twips) on a 200 x 100
+// pixel picture: 1 pixel is 15 units.
+#include <QByteArray>
+#include <QColor>
+#include <QList>
+#include <QPoint>
+#include <QString>
+#include <QtEndian>
+
+namespace metafiles {
+
+struct Probe {
+    QPoint at;        // pixel of the 200 x 100 picture
+    QColor colour;    // invalid: not drawn on (anything but the scene's colours)
+};
+
+struct Scene {
+    QString name;
+    QByteArray wmf, emf;
+    QList<Probe> probes;
+    QList<QColor> drawn;   // colours the scene uses, for the "not drawn" probes
+};
+
+inline quint32 colorref(QColor c) { return quint32(c.red()) | quint32(c.green()) << 8 | quint32(c.blue()) << 16; }
+
+// ---- WMF ----------------------------------------------------------------
+class Wmf {
+public:
+    Wmf& rec(quint16 fn, QList<qint32> words)
+    {
+        QByteArray r;
+        put32(r, quint32(3 + words.size()));
+        put16(r, fn);
+        for (qint32 w : words)
+            put16(r, quint16(w));
+        m_records += r;
+        m_maxRecord = std::max<quint32>(m_maxRecord, quint32(3 + words.size()));
+        return *this;
+    }
+    // Records with a byte tail (text, bitmaps): the words, then the bytes padded to a word.
+    Wmf& rec(quint16 fn, QList<qint32> words, QByteArray tail, QList<qint32> after = {})
+    {
+        if (tail.size() % 2)
+            tail.append('\0');
+        QList<qint32> all = words;
+        for (int i = 0; i < tail.size(); i += 2)
+            all << qint32(quint8(tail[i]) | quint8(tail[i + 1]) << 8);
+        all += after;
+        return rec(fn, all);
+    }
+    static QList<qint32> color(QColor c) { const quint32 v = colorref(c); return {qint32(v & 0xFFFF), qint32(v >> 16)}; }
+    int object() { return m_objects++; }
+
+    QByteArray bytes(bool placeable = true) const
+    {
+        QByteArray out;
+        if (placeable) {
+            QByteArray h;
+            put32(h, 0x9AC6CDD7u);
+            put16(h, 0);
+            put16(h, 0); put16(h, 0); put16(h, 3000); put16(h, 1500);
+            put16(h, 1440);
+            put32(h, 0);
+            quint16 sum = 0;
+            for (int i = 0; i < 20; i += 2)
+                sum ^= quint16(quint8(h[i]) | quint8(h[i + 1]) << 8);
+            put16(h, sum);
+            out += h;
+        }
+        QByteArray records = m_records;
+        QByteArray eof;
+        put32(eof, 3);
+        put16(eof, 0);
+        records += eof;
+        put16(out, 1);
+        put16(out, 9);
+        put16(out, 0x0300);
+        put32(out, quint32((18 + records.size()) / 2));
+        put16(out, quint16(m_objects));
+        put32(out, m_maxRecord);
+        put16(out, 0);
+        return out + records;
+    }
+
+    static void put16(QByteArray& b, quint16 v) { b.append(char(v & 0xFF)); b.append(char(v >> 8)); }
+    static void put32(QByteArray& b, quint32 v) { put16(b, quint16(v & 0xFFFF)); put16(b, quint16(v >> 16)); }
+
+private:
+    QByteArray m_records;
+    quint32 m_maxRecord = 3;
+    int m_objects = 0;
+};
+
+// ---- EMF ----------------------------------------------------------------
+class Emf {
+public:
+    Emf& rec(quint32 type, QList<qint32> dwords, QByteArray tail = {})
+    {
+        QByteArray r;
+        put32(r, type);
+        while (tail.size() % 4)
+            tail.append('\0');
+        put32(r, quint32(8 + dwords.size() * 4 + tail.size()));
+        for (qint32 d : dwords)
+            put32(r, quint32(d));
+        r += tail;
+        m_records += r;
+        ++m_count;
+        return *this;
+    }
+    int object() { return ++m_objects; }
+
+    QByteArray bytes() const
+    {
+        QByteArray eof;
+        put32(eof, 14);
+        put32(eof, 20);
+        put32(eof, 0);
+        put32(eof, 16);
+        put32(eof, 20);
+        const QByteArray body = m_records + eof;
+        QByteArray h;
+        put32(h, 1);
+        put32(h, 88);
+        for (qint32 v : {0, 0, 199, 99})   // bounds, device pixels
+            put32(h, quint32(v));
+        for (qint32 v : {0, 0, 5292, 2646})   // frame, 0.01 mm
+            put32(h, quint32(v));
+        put32(h, 0x464D4520);
+        put32(h, 0x10000);
+        put32(h, quint32(88 + body.size()));
+        put32(h, quint32(m_count + 2));
+        put16(h, quint16(m_objects + 1));
+        put16(h, 0);
+        put32(h, 0); put32(h, 0); put32(h, 0);
+        put32(h, 1024); put32(h, 768);   // the reference device: 96 per inch
+        put32(h, 271); put32(h, 203);
+        return h + body;
+    }
+    static void put16(QByteArray& b, quint16 v) { b.append(char(v & 0xFF)); b.append(char(v >> 8)); }
+    static void put32(QByteArray& b, quint32 v) { put16(b, quint16(v & 0xFFFF)); put16(b, quint16(v >> 16)); }
+
+private:
+    QByteArray m_records;
+    int m_count = 0;
+    int m_objects = 0;
+};
+
+// ---- the scenes ----------------------------------------------------------
+// What both kinds share: logical twips mapped onto the 200 x 100 picture.
+inline Wmf wmfStart()
+{
+    Wmf w;
+    w.rec(0x0103, {8});                 // SetMapMode anisotropic
+    w.rec(0x020B, {0, 0});              // SetWindowOrg
+    w.rec(0x020C, {1500, 3000});        // SetWindowExt (y, x)
+    w.rec(0x0102, {1});                 // SetBkMode transparent
+    return w;
+}
+inline Emf emfStart()
+{
+    Emf e;
+    e.rec(17, {8});                     // SETMAPMODE anisotropic
+    e.rec(10, {0, 0});                  // SETWINDOWORGEX
+    e.rec(9, {3000, 1500});             // SETWINDOWEXTEX
+    e.rec(12, {0, 0});                  // SETVIEWPORTORGEX
+    e.rec(11, {200, 100});              // SETVIEWPORTEXTEX
+    e.rec(18, {1});                     // SETBKMODE transparent
+    return e;
+}
+
+// Pen (style, width in units, colour) and solid brush, selected, in both kinds.
+inline void wmfPenBrush(Wmf& w, int penStyle, int width, QColor pen, int brushStyle, QColor brush)
+{
+    w.rec(0x02FA, QList<qint32>{penStyle, width, 0} + Wmf::color(pen));
+    w.rec(0x012D, {w.object()});
+    w.rec(0x02FC, QList<qint32>{brushStyle} + Wmf::color(brush) + QList<qint32>{0});
+    w.rec(0x012D, {w.object()});
+}
+inline void emfPenBrush(Emf& e, int penStyle, int width, QColor pen, int brushStyle, QColor brush)
+{
+    const int p = e.object();
+    e.rec(38, {p, penStyle, width, 0, qint32(colorref(pen))});
+    e.rec(37, {p});
+    const int b = e.object();
+    e.rec(39, {b, brushStyle, qint32(colorref(brush)), 0});
+    e.rec(37, {b});
+}
+
+inline QByteArray dib2x2()
+{
+    // 2 x 2, 24 bits, bottom-up: blue, yellow / red, green.
+    QByteArray d;
+    Wmf::put32(d, 40);
+    Wmf::put32(d, 2);
+    Wmf::put32(d, 2);
+    Wmf::put16(d, 1);
+    Wmf::put16(d, 24);
+    for (int i = 0; i < 6; ++i)
+        Wmf::put32(d, 0);
+    const char rows[] = {'\xFF', 0, 0, 0, '\xFF', '\xFF', 0, 0,          // blue, yellow
+                         0, 0, '\xFF', 0, '\xFF', 0, 0, 0};               // red, green
+    d.append(rows, 16);
+    return d;
+}
+
+inline QByteArray utf16(const QString& s)
+{
+    QByteArray b;
+    for (QChar c : s)
+        Wmf::put16(b, c.unicode());
+    return b;
+}
+
+inline QList<Scene> scenes()
+{
+    const QColor red(255, 0, 0), blue(0, 0, 255), green(0, 160, 0), black(0, 0, 0), yellow(255, 255, 0);
+    QList<Scene> out;
+    const int Solid = 0, Null = 5, NullBrush = 1;
+
+    {   // rectangles: filled with one brush, outlined with a wide pen
+        Scene s{QStringLiteral("rectangle")};
+        Wmf w = wmfStart();
+        wmfPenBrush(w, Solid, 90, blue, Solid, red);
+        w.rec(0x041B, {1200, 2700, 300, 300});   // bottom, right, top, left
+        Emf e = emfStart();
+        emfPenBrush(e, Solid, 90, blue, Solid, red);
+        e.rec(43, {300, 300, 2700, 1200});
+        s.wmf = w.bytes();
+        s.emf = e.bytes();
+        s.drawn = {red, blue};
+        s.probes = {{{100, 50}, red}, {{60, 40}, red}, {{20, 50}, blue}, {{100, 20}, blue}, {{5, 5}, {}}, {{195, 95}, {}}};
+        out << s;
+    }
+    {   // ellipses
+        Scene s{QStringLiteral("ellipse")};
+        Wmf w = wmfStart();
+        wmfPenBrush(w, Null, 0, black, Solid, blue);
+        w.rec(0x0418, {1200, 2700, 300, 300});
+        Emf e = emfStart();
+        emfPenBrush(e, Null, 0, black, Solid, blue);
+        e.rec(42, {300, 300, 2700, 1200});
+        s.wmf = w.bytes();
+        s.emf = e.bytes();
+        s.drawn = {blue};
+        s.probes = {{{100, 50}, blue}, {{40, 50}, blue}, {{23, 23}, {}}, {{177, 77}, {}}, {{100, 10}, {}}};
+        out << s;
+    }
+    {   // polygons
+        Scene s{QStringLiteral("polygon")};
+        Wmf w = wmfStart();
+        wmfPenBrush(w, Null, 0, black, Solid, green);
+        w.rec(0x0324, {3, 300, 1200, 1500, 300, 2700, 1200});
+        Emf e = emfStart();
+        emfPenBrush(e, Null, 0, black, Solid, green);
+        e.rec(3, {300, 300, 2700, 1200, 3, 300, 1200, 1500, 300, 2700, 1200});
+        s.wmf = w.bytes();
+        s.emf = e.bytes();
+        s.drawn = {green};
+        s.probes = {{{100, 70}, green}, {{100, 30}, green}, {{30, 30}, {}}, {{170, 30}, {}}};
+        out << s;
+    }
+    {   // lines and polylines with wide pens
+        Scene s{QStringLiteral("lines")};
+        Wmf w = wmfStart();
+        wmfPenBrush(w, Solid, 150, red, NullBrush, black);
+        w.rec(0x0214, {300, 300});      // MoveTo y, x
+        w.rec(0x0213, {300, 2700});     // LineTo
+        w.rec(0x02FA, QList<qint32>{Solid, 150, 0} + Wmf::color(blue));
+        w.rec(0x012D, {w.object()});
+        w.rec(0x0325, {3, 300, 1200, 1500, 750, 2700, 1200});
+        Emf e = emfStart();
+        emfPenBrush(e, Solid, 150, red, NullBrush, black);
+        e.rec(27, {300, 300});          // MOVETOEX
+        e.rec(54, {2700, 300});         // LINETO
+        const int p = e.object();
+        e.rec(38, {p, Solid, 150, 0, qint32(colorref(blue))});
+        e.rec(37, {p});
+        e.rec(4, {300, 750, 2700, 1200, 3, 300, 1200, 1500, 750, 2700, 1200});
+        s.wmf = w.bytes();
+        s.emf = e.bytes();
+        s.drawn = {red, blue};
+        s.probes = {{{100, 20}, red}, {{40, 20}, red}, {{100, 50}, blue}, {{60, 65}, blue}, {{100, 35}, {}}, {{100, 90}, {}}};
+        out << s;
+    }
+    {   // arcs: the upper half of a circle in a wide pen, and a filled pie below it
+        Scene s{QStringLiteral("arcs")};
+        Wmf w = wmfStart();
+        wmfPenBrush(w, Solid, 120, black, Solid, yellow);
+        // Arc: yEnd, xEnd, yStart, xStart, bottom, right, top, left (counter-clockwise from start)
+        w.rec(0x0817, {750, 300, 750, 1500, 1350, 1500, 150, 300});
+        // Pie in the right half
+        w.rec(0x081A, {750, 1800, 750, 2700, 1350, 2700, 150, 1800});
+        Emf e = emfStart();
+        emfPenBrush(e, Solid, 120, black, Solid, yellow);
+        e.rec(45, {300, 150, 1500, 1350, 1500, 750, 300, 750});
+        e.rec(47, {1800, 150, 2700, 1350, 2700, 750, 1800, 750});
+        s.wmf = w.bytes();
+        s.emf = e.bytes();
+        s.drawn = {black, yellow};
+        s.probes = {{{60, 10}, black}, {{60, 50}, {}}, {{60, 90}, {}}, {{150, 35}, yellow}, {{150, 70}, {}}};
+        out << s;
+    }
+    {   // fonts and text: a large bold word in a chosen face and colour
+        Scene s{QStringLiteral("text")};
+        QByteArray face("Arial");
+        face.append(QByteArray(32 - face.size(), '\0'));
+        Wmf w = wmfStart();
+        w.rec(0x0209, Wmf::color(blue));                  // SetTextColor
+        w.rec(0x012E, {0});                               // SetTextAlign top left
+        {
+            QByteArray lf;
+            for (qint16 v : {qint16(-600), qint16(0), qint16(0), qint16(0), qint16(700)})
+                Wmf::put16(lf, quint16(v));
+            lf.append(QByteArray(8, '\0'));
+            lf += face;
+            w.rec(0x02FB, {}, lf);
+            w.rec(0x012D, {w.object()});
+        }
+        w.rec(0x0521, {4}, QByteArray("MMMM"), {150, 300});   // TextOut: count, string, y, x
+        Emf e = emfStart();
+        e.rec(24, {qint32(colorref(blue))});              // SETTEXTCOLOR
+        e.rec(22, {0});                                   // SETTEXTALIGN top left
+        {
+            const int f = e.object();
+            QByteArray lf;
+            for (qint32 v : {-600, 0, 0, 0, 700})
+                Emf::put32(lf, quint32(v));
+            lf.append(QByteArray(8, '\0'));
+            QByteArray wface = utf16(QStringLiteral("Arial"));
+            wface.append(QByteArray(64 - wface.size(), '\0'));
+            lf += wface;
+            e.rec(82, {f}, lf);
+            e.rec(37, {f});
+        }
+        {
+            // EXTTEXTOUTW: bounds, graphics mode, scales, then the text record.
+            const QByteArray text = utf16(QStringLiteral("MMMM"));
+            const int offString = 8 + 16 + 12 + 40;
+            QByteArray tail = text;
+            QByteArray dx;
+            for (int i = 0; i < 4; ++i)
+                Emf::put32(dx, 600);
+            tail += dx;
+            e.rec(84, {0, 0, -1, -1, 1, 0, 0, 300, 150, 4, offString, 0, 0, 0, -1, -1, qint32(offString + text.size())}, tail);
+        }
+        s.wmf = w.bytes();
+        s.emf = e.bytes();
+        s.drawn = {blue};
+        // Text is checked by area (see tests): the word covers part of this box and nothing lies outside it.
+        s.probes = {{{190, 95}, {}}, {{5, 95}, {}}};
+        out << s;
+    }
+    {   // bitmaps: a 2 x 2 bitmap stretched over the middle
+        Scene s{QStringLiteral("bitmap")};
+        const QByteArray dib = dib2x2();
+        Wmf w = wmfStart();
+        // StretchDIB: rop, usage, srcH, srcW, ySrc, xSrc, destH, destW, yDest, xDest, then the bitmap
+        w.rec(0x0F43, {0x0020, 0x00CC, 0, 2, 2, 0, 0, 900, 2400, 300, 300}, dib);
+        Emf e = emfStart();
+        // STRETCHDIBITS: bounds, xDest, yDest, xSrc, ySrc, cxSrc, cySrc, offBmi, cbBmi, offBits, cbBits, usage, rop, cxDest, cyDest
+        const int offBmi = 8 + 72, offBits = offBmi + 40;
+        e.rec(81, {20, 20, 180, 80, 300, 300, 0, 0, 2, 2, offBmi, 40, offBits, 16, 0, 0x00CC0020, 2400, 900}, dib);
+        s.wmf = w.bytes();
+        s.emf = e.bytes();
+        const QColor lime(0, 255, 0);
+        s.drawn = {red, lime, blue, yellow};
+        s.probes = {{{24, 24}, red}, {{176, 24}, lime}, {{24, 76}, blue}, {{176, 76}, yellow}, {{5, 5}, {}}, {{195, 95}, {}}};
+        out << s;
+    }
+    return out;
+}
+
+} // namespace metafiles
