@@ -22,6 +22,8 @@ PACKAGES=(
   clang libfuzzer-14-dev
   # packaging, accessibility and Wayland checks
   dpkg-dev desktop-file-utils appstream qt6-wayland weston at-spi2-core python3-pyatspi
+  # manual pages made from each program's --help
+  help2man
   # compiler cache: repeated builds on one machine
   ccache
 )

@@ -7,7 +7,8 @@
 
 int main(int argc, char** argv)
 {
-    return zorva::runProgram(argc, argv, {.title = "Zorva Homescape", .major = 11, .minor = 10, .revision = 8050}, [] {
+    return zorva::runProgram(argc, argv, {.title = "Zorva Homescape", .major = 11, .minor = 10, .revision = 8050},
+        {"The Zorva System 11 desktop: a clock, notes to print, and every window of the suite."}, [] {
         zorva::shell::registerForms();
         zorva::dialboard::registerForms();
         zorva::deskwork::registerForms();

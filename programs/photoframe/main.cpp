@@ -6,7 +6,11 @@ int main(int argc, char** argv)
 {
     // A file named on the command line (the desktop's "Open with") is not
     // acted on: the viewer opens pictures through its own dialog.
-    return zorva::runProgram(argc, argv, {.title = "Zorva Photoframe", .major = 2002, .minor = 0, .revision = 0}, [] {
+    return zorva::runProgram(argc, argv, {.title = "Zorva Photoframe", .major = 2002, .minor = 0, .revision = 0},
+        {.summary = "View a picture, shrunk to fit its window and centred.",
+         .argument = "picture",
+         .argumentHelp = "A picture file (bitmap, icon, metafile, JPEG, GIF or PNG) to show."},
+        [] {
         zorva::photoframe::registerForms();
         zorva::rt().show<zorva::photoframe::Form1>();
     });
