@@ -1,5 +1,7 @@
 # Helpers shared by the window libraries, programs and tests.
 
+include(GNUInstallDirs)
+
 set(ZORVA_ASSETS "${CMAKE_SOURCE_DIR}/assets")
 
 # A static window library: every .cpp/.h in the folder, plus the images of
@@ -22,25 +24,62 @@ function(zorva_add_assets target folder)
   endif()
 endfunction()
 
-# A deliverable: programs/<dir>/main.cpp linked with the named window libraries,
-# installed with its desktop entry and icon.
+# Icon sizes of the hicolor theme given to every program, beside the SVG.
+set(ZORVA_ICON_SIZES 16 22 24 32 48 64 128)
+
+# A run of a built tool at build time: Qt without a display, and no leak
+# report from a sanitizer build failing the build.
+set(ZORVA_BUILD_TOOL_ENV "${CMAKE_COMMAND}" -E env QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0)
+
+# A deliverable: programs/<dir>/main.cpp linked with the named window
+# libraries, installed with its desktop entry, its icon at every size, its
+# AppStream metadata and a manual page made from its --help. The list of
+# deliverables is the global property ZORVA_PROGRAMS (tests and packaging).
 function(zorva_program target)
-  cmake_parse_arguments(P "" "OUTPUT_NAME;DESKTOP;ICON" "LIBS" ${ARGN})
+  cmake_parse_arguments(P "" "OUTPUT_NAME;DESKTOP;ICON;METAINFO" "LIBS" ${ARGN})
   add_executable(${target} main.cpp)
   target_link_libraries(${target} PRIVATE ${P_LIBS})
   if(P_OUTPUT_NAME)
     set_target_properties(${target} PROPERTIES OUTPUT_NAME "${P_OUTPUT_NAME}")
   endif()
   set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/bin")
-  install(TARGETS ${target} RUNTIME DESTINATION bin)
+  set_property(GLOBAL APPEND PROPERTY ZORVA_PROGRAMS ${target})
+  install(TARGETS ${target} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   if(P_DESKTOP)
-    install(FILES "${P_DESKTOP}" DESTINATION share/applications)
+    install(FILES "${P_DESKTOP}" DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+  endif()
+  if(P_METAINFO)
+    install(FILES "${P_METAINFO}" DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
   endif()
   if(P_ICON)
     get_filename_component(icon_ext "${P_ICON}" EXT)
-    install(FILES "${P_ICON}" DESTINATION share/icons/hicolor/scalable/apps
+    install(FILES "${P_ICON}" DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps
             RENAME "${target}${icon_ext}")
+    set(icon_dir "${CMAKE_CURRENT_BINARY_DIR}/icons")
+    set(pngs)
+    foreach(size IN LISTS ZORVA_ICON_SIZES)
+      list(APPEND pngs "${icon_dir}/${size}x${size}/${target}.png")
+      install(FILES "${icon_dir}/${size}x${size}/${target}.png"
+              DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
+    endforeach()
+    add_custom_command(OUTPUT ${pngs}
+      COMMAND ${ZORVA_BUILD_TOOL_ENV} $<TARGET_FILE:zorva_svgicon> "${P_ICON}" "${icon_dir}" ${target} ${ZORVA_ICON_SIZES}
+      DEPENDS zorva_svgicon "${P_ICON}"
+      COMMENT "Icons of ${target}")
+    add_custom_target(${target}_icons ALL DEPENDS ${pngs})
   endif()
+  set(exe ${target})
+  if(P_OUTPUT_NAME)
+    set(exe ${P_OUTPUT_NAME})
+  endif()
+  add_custom_command(OUTPUT "${CMAKE_CURRENT_BINARY_DIR}/${target}.1.gz"
+    COMMAND ${ZORVA_BUILD_TOOL_ENV} "${CMAKE_COMMAND}" -DPROGRAM=$<TARGET_FILE:${target}>
+            "-DOUT=${CMAKE_CURRENT_BINARY_DIR}/${target}.1.gz" -P "${CMAKE_SOURCE_DIR}/cmake/manpage.cmake"
+    DEPENDS ${target} "${CMAKE_SOURCE_DIR}/cmake/manpage.cmake"
+    COMMENT "Manual page of ${target}")
+  add_custom_target(${target}_man ALL DEPENDS "${CMAKE_CURRENT_BINARY_DIR}/${target}.1.gz")
+  install(FILES "${CMAKE_CURRENT_BINARY_DIR}/${target}.1.gz" DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
+          RENAME "${exe}.1.gz")
 endfunction()
 
 # A QtTest behaviour test, run headless against the fake host.

@@ -24,6 +24,8 @@ PACKAGES=(
   zlib1g-dev
   # packaging, accessibility and Wayland checks
   dpkg-dev desktop-file-utils appstream qt6-wayland weston at-spi2-core python3-pyatspi
+  # manual pages made from each program's --help
+  help2man
   # compiler cache: repeated builds on one machine
   ccache
   # a loop-mounted btrfs for the file copier's clone test and benchmark
