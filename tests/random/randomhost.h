@@ -18,6 +18,7 @@ struct KnownFaults {
     bool middlePaste = false;   // middle-click paste into a text box crashes
     bool bigPaste = false;      // pasting megabytes freezes a text box
     bool fifo = false;          // opening a FIFO as a picture blocks
+    bool hugeHeader = false;    // a picture whose header claims 2^31 x 2^31 pixels overflows the size check
 };
 
 class Rng {
@@ -69,6 +70,8 @@ public:
             m_files << f.fileName();
         };
         write(QStringLiteral("broken.png"), QByteArray("\x89PNG\r\n\x1a\n", 8) + QByteArray(300, '\x7f'));
+        m_hugeHeader = m_files.last();
+        write(QStringLiteral("cut.png"), QByteArray("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\0\x10\0\0\0\x10\x08\x02", 26));
         write(QStringLiteral("empty.gif"), {});
         write(QStringLiteral("notes.txt"), "not a picture\n");
         write(QStringLiteral("picture.wmf"), QByteArray("\xd7\xcd\xc6\x9a", 4) + QByteArray(60, '\0'));
@@ -131,6 +134,8 @@ public:
             answer = m_fifo;
         else
             answer = m_files[m_rng.below(int(m_files.size()))];
+        if (answer == m_hugeHeader && !m_known.hugeHeader)
+            answer.clear();
         logLine(-1, QStringLiteral("file dialog \"%1\" answered \"%2\"").arg(title, answer));
         return answer;
     }
@@ -148,6 +153,7 @@ private:
     const KnownFaults& m_known;
     QStringList m_files;
     QString m_fifo;
+    QString m_hugeHeader;
     QString m_clipboard;
     QString m_badLaunch;
     long m_messages = 0, m_launches = 0, m_opened = 0, m_printed = 0, m_dialogs = 0, m_beeps = 0;

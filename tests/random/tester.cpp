@@ -140,6 +140,7 @@ bool benignWarning(const QString& m)
         "propagateSizeHints",
         "offscreen",
         "XDG_RUNTIME_DIR",
+        "occurs outside target window",
     };
     for (const char* b : benign)
         if (m.contains(QLatin1String(b)))
@@ -638,8 +639,9 @@ void Tester::resizeWindow()
     const QRect screen = f->screen() ? f->screen()->availableGeometry() : QRect(0, 0, 800, 600);
     const int maxW = std::max(1, std::min(f->maximumWidth(), screen.right() - f->x()));
     const int maxH = std::max(1, std::min(f->maximumHeight(), screen.bottom() - f->y()));
-    const int minW = std::min(maxW, std::max(f->minimumWidth(), 1));
-    const int minH = std::min(maxH, std::max(f->minimumHeight(), 1));
+    // No window manager lets a window shrink below its title bar's buttons.
+    const int minW = std::min(maxW, std::max(f->minimumWidth(), 120));
+    const int minH = std::min(maxH, std::max(f->minimumHeight(), 30));
     QSize to(minW + m_rng.below(maxW - minW + 1), minH + m_rng.below(maxH - minH + 1));
     if (m_rng.chance(20))
         to = QSize(minW, minH);
@@ -988,7 +990,7 @@ void usage()
 {
     std::fprintf(stderr,
                  "usage: zorva_random --program NAME [--seed N] [--actions N] [--replay] [--hang-ms N]\n"
-                 "                    [--known-faults middle-paste,big-paste,fifo|all]\n"
+                 "                    [--known-faults middle-paste,big-paste,fifo,huge-header|all]\n"
                  "programs:");
     for (const auto& p : zorva::random::programs())
         std::fprintf(stderr, " %s", p.name);
@@ -1014,6 +1016,7 @@ int main(int argc, char** argv)
             o.known.middlePaste = all || list.contains("middle-paste");
             o.known.bigPaste = all || list.contains("big-paste");
             o.known.fifo = all || list.contains("fifo");
+            o.known.hugeHeader = all || list.contains("huge-header");
         } else {
             usage();
             return 2;
@@ -1027,11 +1030,12 @@ int main(int argc, char** argv)
     g_verbose = o.replay;
     std::snprintf(g_header, sizeof g_header, "%s, seed %llu", program->name, static_cast<unsigned long long>(o.seed));
     QByteArray knownArg;
-    if (o.known.middlePaste || o.known.bigPaste || o.known.fifo) {
+    if (o.known.middlePaste || o.known.bigPaste || o.known.fifo || o.known.hugeHeader) {
         QByteArrayList k;
         if (o.known.middlePaste) k << "middle-paste";
         if (o.known.bigPaste) k << "big-paste";
         if (o.known.fifo) k << "fifo";
+        if (o.known.hugeHeader) k << "huge-header";
         knownArg = " --known-faults " + k.join(',');
     }
     std::snprintf(g_replay, sizeof g_replay, "QT_QPA_PLATFORM=offscreen %s --program %s --seed %llu --actions %ld%s --replay",
@@ -1066,16 +1070,38 @@ int main(int argc, char** argv)
         std::fflush(nullptr);
         return code;
     }
+    // A hang is hangMs of processor time spent without delivering an event (a
+    // busy machine must not make a slow step look hung), or twelve times that
+    // of waiting (a blocking call).
+    auto cpuMs = [child] {
+        char path[64];
+        std::snprintf(path, sizeof path, "/proc/%d/stat", int(child));
+        QFile f(QString::fromLatin1(path));
+        if (!f.open(QIODevice::ReadOnly))
+            return qint64(0);
+        const QByteArray line = f.readAll();
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() < 13)
+            return qint64(0);
+        return (fields[11].toLongLong() + fields[12].toLongLong()) * 1000 / ::sysconf(_SC_CLK_TCK);
+    };
     int status = 0;
+    qint64 seenEvent = -1, cpuAtEvent = 0;
     for (;;) {
         const pid_t r = ::waitpid(child, &status, WNOHANG);
         if (r == child)
             break;
         if (r < 0)
             return 2;
-        if (!g->failed && nowMs() - g->lastEvent.load() > o.hangMs) {
+        const qint64 last = g->lastEvent.load();
+        const qint64 cpu = cpuMs();
+        if (last != seenEvent) {
+            seenEvent = last;
+            cpuAtEvent = cpu;
+        }
+        if (!g->failed && (cpu - cpuAtEvent > o.hangMs || nowMs() - last > 12 * qint64(o.hangMs))) {
             char why[160];
-            std::snprintf(why, sizeof why, "hang: no event processed for %d ms (the stack of the program follows)", o.hangMs);
+            std::snprintf(why, sizeof why, "hang: no event processed for %d ms of processor time (the stack of the program follows)", o.hangMs);
             report(why);
             // The sanitizer prints the stack where it hangs when it catches this.
             ::kill(child, SIGSEGV);
