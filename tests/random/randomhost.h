@@ -17,7 +17,7 @@ namespace zorva::random {
 struct KnownFaults {
     bool middlePaste = false;   // middle-click paste into a text box crashes
     bool bigPaste = false;      // pasting megabytes freezes a text box
-    bool fifo = false;          // opening a FIFO as a picture blocks
+    bool fifo = false;          // a FIFO named document.txt freezes the word processor
     bool hugeHeader = false;    // a picture whose header claims 2^31 x 2^31 pixels overflows the size check
 };
 
@@ -80,6 +80,8 @@ public:
         m_files << dir + QStringLiteral("/missing.jpg");
         m_fifo = dir + QStringLiteral("/fifo.bmp");
         ::mkfifo(QFile::encodeName(m_fifo).constData(), 0600);
+        if (m_known.fifo)
+            ::mkfifo(QFile::encodeName(dir + QStringLiteral("/document.txt")).constData(), 0600);
     }
 
     void setClipboardForTester(const QString& t) { m_clipboard = t; }
@@ -130,7 +132,7 @@ public:
         const int roll = m_rng.below(100);
         if (roll < 25)
             answer.clear();   // cancel
-        else if (roll < 30 && m_known.fifo)
+        else if (roll < 30)
             answer = m_fifo;
         else
             answer = m_files[m_rng.below(int(m_files.size()))];

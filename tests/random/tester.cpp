@@ -1101,7 +1101,8 @@ int main(int argc, char** argv)
         }
         if (!g->failed && (cpu - cpuAtEvent > o.hangMs || nowMs() - last > 12 * qint64(o.hangMs))) {
             char why[160];
-            std::snprintf(why, sizeof why, "hang: no event processed for %d ms of processor time (the stack of the program follows)", o.hangMs);
+            std::snprintf(why, sizeof why, "hang: no event processed for %d ms of processor time or %d ms of waiting (the stack of the program follows)",
+                          o.hangMs, 12 * o.hangMs);
             report(why);
             // The sanitizer prints the stack where it hangs when it catches this.
             ::kill(child, SIGSEGV);
