@@ -1,0 +1,18 @@
+#pragma once
+#include <QCheckBox>
+
+namespace zorva {
+
+// Check box: Click on every change of its mark.
+class CheckBox : public QCheckBox {
+    Q_OBJECT
+    Q_PROPERTY(QString Caption READ caption WRITE setCaption)
+public:
+    explicit CheckBox(QWidget* parent = nullptr);
+    QString caption() const { return text(); }
+    void setCaption(const QString& c) { setText(c); }
+signals:
+    void Click();
+};
+
+} // namespace zorva

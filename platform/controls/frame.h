@@ -1,0 +1,27 @@
+#pragma once
+#include "platform/controls/properties.h"
+
+#include <QFrame>
+
+namespace zorva {
+
+// Frame: an etched box with an optional caption; or, without a border, a
+// plain coloured container.
+class Frame : public QFrame {
+    Q_OBJECT
+    Q_PROPERTY(QString Caption READ caption WRITE setCaption)
+public:
+    explicit Frame(QWidget* parent = nullptr);
+    QString caption() const { return m_caption; }
+    void setCaption(const QString& c);
+    void setBorder(bool on) { m_border = on; update(); }
+signals:
+    void Click();
+protected:
+    void paintEvent(QPaintEvent*) override;
+private:
+    QString m_caption;
+    bool m_border = true;
+};
+
+} // namespace zorva

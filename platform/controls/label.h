@@ -1,0 +1,30 @@
+#pragma once
+#include "platform/controls/properties.h"
+
+#include <QFrame>
+
+namespace zorva {
+
+// Opaque label: fills its box, draws its caption from the top left and
+// wraps at blanks; "&" marks an access key.
+class Label : public QFrame {
+    Q_OBJECT
+    Q_PROPERTY(QString Caption READ caption WRITE setCaption)
+public:
+    explicit Label(QWidget* parent = nullptr);
+    QString caption() const { return m_caption; }
+    void setCaption(const QString& c);
+    void setAlignment(Qt::Alignment a) { m_align = a; update(); }
+signals:
+    void Click();
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void mousePressEvent(QMouseEvent*) override;
+    void mouseReleaseEvent(QMouseEvent*) override;
+private:
+    QString m_caption;
+    Qt::Alignment m_align = Qt::AlignLeft;
+    bool m_pressed = false;
+};
+
+} // namespace zorva

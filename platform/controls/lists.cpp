@@ -1,0 +1,98 @@
+#include "platform/controls/lists.h"
+
+#include <QLineEdit>
+
+namespace zorva {
+
+ListBox::ListBox(QWidget* parent) : QListWidget(parent)
+{
+    // The selection, not the focus item: tabbing into a list selects nothing.
+    connect(this, &QListWidget::itemSelectionChanged, this, [this] {
+        if (!m_quiet && listIndex() >= 0)
+            emit Click();
+    });
+}
+
+int ListBox::listIndex() const
+{
+    const QModelIndexList rows = selectionModel()->selectedIndexes();
+    return rows.isEmpty() ? -1 : rows.first().row();
+}
+
+void ListBox::removeItem(int index)
+{
+    if (index < 0 || index >= count())
+        return;
+    m_quiet = true;
+    delete takeItem(index);
+    clearSelection();
+    setCurrentRow(-1);
+    m_quiet = false;
+}
+
+static int sortedPosition(const QStringList& items, const QString& text)
+{
+    // Text order without regard to case, as the lists of the era sorted.
+    int i = 0;
+    while (i < items.size() && QString::compare(items[i], text, Qt::CaseInsensitive) <= 0)
+        ++i;
+    return i;
+}
+
+void ListBox::addItem(const QString& text)
+{
+    if (!m_sorted) {
+        QListWidget::addItem(text);
+        return;
+    }
+    QStringList all;
+    for (int i = 0; i < count(); ++i)
+        all << item(i)->text();
+    insertItem(sortedPosition(all, text), text);
+}
+
+ComboBox::ComboBox(QWidget* parent) : QComboBox(parent)
+{
+    setDropDownList(false);
+    connect(this, qOverload<int>(&QComboBox::activated), this, [this](int) { emit Click(); });
+}
+
+void ComboBox::setDropDownList(bool on)
+{
+    setEditable(!on);
+    if (!on && lineEdit()) {
+        // Only typing raises Change; choosing from the list does not.
+        connect(lineEdit(), &QLineEdit::textEdited, this, &ComboBox::Change, Qt::UniqueConnection);
+        // The text field neither completes what is typed nor adds it to the list on Enter.
+        setCompleter(nullptr);
+        setInsertPolicy(QComboBox::NoInsert);
+    }
+}
+
+void ComboBox::addItem(const QString& text)
+{
+    // Qt selects the first item put into an empty list; AddItem selects nothing.
+    const bool noneSelected = currentIndex() < 0;
+    const QString typed = isEditable() ? currentText() : QString();
+    if (!m_sorted) {
+        QComboBox::addItem(text);
+    } else {
+        QStringList all;
+        for (int i = 0; i < count(); ++i)
+            all << itemText(i);
+        insertItem(sortedPosition(all, text), text);
+    }
+    if (noneSelected && currentIndex() >= 0) {
+        setCurrentIndex(-1);
+        if (isEditable())
+            setEditText(typed);
+    }
+}
+
+void ComboBox::setText(const QString& t)
+{
+    if (isEditable())
+        setEditText(t);
+}
+
+} // namespace zorva

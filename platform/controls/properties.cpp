@@ -1,0 +1,126 @@
+#include "platform/controls/properties.h"
+
+#include <QAbstractScrollArea>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QImageReader>
+
+namespace zorva {
+
+namespace {
+const char* const BackProp = "BackColor";
+const char* const ForeProp = "ForeColor";
+} // namespace
+
+void setBackColor(QWidget* w, Color c)
+{
+    w->setProperty(BackProp, uint(c));
+    QPalette p = w->palette();
+    const QColor q = toQColor(c);
+    p.setColor(QPalette::Window, q);
+    p.setColor(QPalette::Button, q);
+    p.setColor(QPalette::Base, q);
+    w->setPalette(p);
+    w->setAutoFillBackground(true);
+    w->update();
+}
+
+void setForeColor(QWidget* w, Color c)
+{
+    w->setProperty(ForeProp, uint(c));
+    QPalette p = w->palette();
+    const QColor q = toQColor(c);
+    p.setColor(QPalette::WindowText, q);
+    p.setColor(QPalette::ButtonText, q);
+    p.setColor(QPalette::Text, q);
+    w->setPalette(p);
+    w->update();
+}
+
+Color backColor(const QWidget* w)
+{
+    const QVariant v = w->property(BackProp);
+    if (v.isValid())
+        return Color(v.toUInt());
+    // Editors and lists show their Base colour; everything else its Window colour.
+    const bool editor = qobject_cast<const QAbstractScrollArea*>(w) || qobject_cast<const QComboBox*>(w);
+    return fromQColor(w->palette().color(editor ? QPalette::Base : QPalette::Window));
+}
+
+Color foreColor(const QWidget* w)
+{
+    const QVariant v = w->property(ForeProp);
+    return v.isValid() ? Color(v.toUInt()) : fromQColor(w->palette().color(QPalette::WindowText));
+}
+
+QFont toQFont(const Font& f)
+{
+    QFont q(f.face);
+    q.setPointSizeF(f.points);
+    q.setBold(f.bold);
+    q.setItalic(f.italic);
+    // The era's dialog faces ran narrower than their substitute (Arial's
+    // widths): condensed to match, captions fit the boxes they were made for.
+    const QString face = f.face.toLower();
+    if (face == QLatin1String("ms sans serif") || face == QLatin1String("microsoft sans serif")
+        || face == QLatin1String("tahoma"))
+        q.setStretch(92);
+    return q;
+}
+
+void setControlFont(QWidget* w, const Font& f)
+{
+    w->setFont(toQFont(f));
+}
+
+QCursor suitePointer()
+{
+    static const QPixmap image = loadImage(QStringLiteral(":/platform/pointer.png"));
+    if (image.isNull())
+        return QCursor(Qt::ArrowCursor);
+    return QCursor(image, 6, 7);
+}
+
+void setPointer(QWidget* w, Pointer p)
+{
+    QCursor cursor;
+    switch (p) {
+    case Pointer::Default: return;
+    case Pointer::Arrow:
+    case Pointer::CustomNoImage: cursor = QCursor(Qt::ArrowCursor); break;
+    case Pointer::Custom: cursor = suitePointer(); break;
+    }
+    w->setCursor(cursor);
+    // Editors show their text cursor over their viewport unless told otherwise.
+    if (auto* area = qobject_cast<QAbstractScrollArea*>(w))
+        area->viewport()->setCursor(cursor);
+}
+
+QPixmap loadImage(const QString& resource, std::optional<Color> mask)
+{
+    // Read by the name's suffix: probing every image plugin costs start-up time.
+    QImageReader reader(resource, QFileInfo(resource).suffix().toLatin1());
+    reader.setAutoDetectImageFormat(false);
+    QPixmap p = QPixmap::fromImage(reader.read());
+    if (p.isNull())
+        p = QPixmap(resource);
+    if (p.isNull() || !mask)
+        return p;
+    p.setMask(p.createMaskFromColor(toQColor(*mask), Qt::MaskInColor));
+    return p;
+}
+
+QString withoutAccessKey(const QString& caption)
+{
+    QString out;
+    out.reserve(caption.size());
+    for (qsizetype i = 0; i < caption.size(); ++i) {
+        if (caption[i] == QLatin1Char('&') && i + 1 < caption.size()) {
+            ++i;
+        }
+        out += caption[i];
+    }
+    return out;
+}
+
+} // namespace zorva

@@ -1,0 +1,10 @@
+#include "platform/controls/scrollbar.h"
+
+namespace zorva {
+
+HScrollBar::HScrollBar(QWidget* parent) : QScrollBar(Qt::Horizontal, parent)
+{
+    connect(this, &QScrollBar::valueChanged, this, &HScrollBar::Change);
+}
+
+} // namespace zorva

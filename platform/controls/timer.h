@@ -1,0 +1,34 @@
+#pragma once
+#include <QObject>
+#include <QTimer>
+
+namespace zorva {
+
+// Timer: ticks every Interval ms while enabled, never inside a running handler.
+// Intervals below the host's timer resolution tick at that resolution.
+class Timer : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(int Interval READ interval WRITE setInterval)
+    Q_PROPERTY(bool Enabled READ enabled WRITE setEnabled)
+public:
+    static constexpr int Resolution = 25;   // ms: as often as the host allows, without keeping it busy
+    // Set before any timer starts: no tick comes from the host's clock; the
+    // caller delivers them with rt().tick(), so a seeded run repeats exactly.
+    static inline bool manualClock = false;
+    explicit Timer(QObject* parent = nullptr);
+    int interval() const { return m_interval; }
+    void setInterval(int ms);
+    bool enabled() const { return m_enabled; }
+    void setEnabled(bool on);
+    void stop();          // the form is going away
+    bool isActive() const { return m_timer.isActive(); }
+signals:
+    void Tick();          // delivered by the runtime
+private:
+    void restart();
+    QTimer m_timer;
+    int m_interval = 0;
+    bool m_enabled = true;
+};
+
+} // namespace zorva
