@@ -18,6 +18,7 @@ struct KnownFaults {
     bool middlePaste = false;   // middle-click paste into a text box crashes
     bool bigPaste = false;      // pasting megabytes freezes a text box
     bool fifo = false;          // a FIFO named document.txt freezes the word processor
+    bool singleLine = false;    // checks that a user's paste leaves a single-line box one line long
     bool hugeHeader = false;    // a picture whose header claims 2^31 x 2^31 pixels overflows the size check
 };
 

@@ -20,6 +20,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QTextEdit>
+#include <QTextDocument>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
@@ -831,8 +832,12 @@ void Tester::watchForms()
             return;
         for (TextBox* box : f->findChildren<TextBox*>()) {
             QObject::connect(box, &QPlainTextEdit::textChanged, box, [this, box] {
-                if (box->isReadOnly() && !rt().inHandler() && m_readOnlyFault.isEmpty())
-                    m_readOnlyFault = describe(box);
+                if (rt().inHandler())
+                    return;
+                if (box->isReadOnly() && m_readOnlyFault.isEmpty())
+                    m_readOnlyFault = QStringLiteral("the user changed the read-only %1").arg(describe(box));
+                if (m_opt.known.singleLine && !box->multiLine() && box->document()->blockCount() > 1 && m_readOnlyFault.isEmpty())
+                    m_readOnlyFault = QStringLiteral("the single-line %1 holds %2 lines").arg(describe(box)).arg(box->document()->blockCount());
             });
         }
     });
@@ -903,10 +908,8 @@ QString Tester::checkInvariants()
                  return QStringLiteral("no form is visible and the program goes on running");
              return QString();
          }},
-        {"read-only boxes keep their text",
-         [&] {
-             return m_readOnlyFault.isEmpty() ? QString() : QStringLiteral("the user changed the read-only %1").arg(m_readOnlyFault);
-         }},
+        {"the user cannot change a read-only box, nor put a second line into a single-line one",
+         [&] { return m_readOnlyFault; }},
         {"only the known command lines are launched",
          [&] { return m_host.badLaunch(); }},
         {"every window has its top left on the screen",
@@ -990,7 +993,7 @@ void usage()
 {
     std::fprintf(stderr,
                  "usage: zorva_random --program NAME [--seed N] [--actions N] [--replay] [--hang-ms N]\n"
-                 "                    [--known-faults middle-paste,big-paste,fifo,huge-header|all]\n"
+                 "                    [--known-faults middle-paste,big-paste,fifo,huge-header,single-line|all]\n"
                  "programs:");
     for (const auto& p : zorva::random::programs())
         std::fprintf(stderr, " %s", p.name);
@@ -1017,6 +1020,7 @@ int main(int argc, char** argv)
             o.known.bigPaste = all || list.contains("big-paste");
             o.known.fifo = all || list.contains("fifo");
             o.known.hugeHeader = all || list.contains("huge-header");
+            o.known.singleLine = all || list.contains("single-line");
         } else {
             usage();
             return 2;
@@ -1030,12 +1034,13 @@ int main(int argc, char** argv)
     g_verbose = o.replay;
     std::snprintf(g_header, sizeof g_header, "%s, seed %llu", program->name, static_cast<unsigned long long>(o.seed));
     QByteArray knownArg;
-    if (o.known.middlePaste || o.known.bigPaste || o.known.fifo || o.known.hugeHeader) {
+    if (o.known.middlePaste || o.known.bigPaste || o.known.fifo || o.known.hugeHeader || o.known.singleLine) {
         QByteArrayList k;
         if (o.known.middlePaste) k << "middle-paste";
         if (o.known.bigPaste) k << "big-paste";
         if (o.known.fifo) k << "fifo";
         if (o.known.hugeHeader) k << "huge-header";
+        if (o.known.singleLine) k << "single-line";
         knownArg = " --known-faults " + k.join(',');
     }
     std::snprintf(g_replay, sizeof g_replay, "QT_QPA_PLATFORM=offscreen %s --program %s --seed %llu --actions %ld%s --replay",
