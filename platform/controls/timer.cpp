@@ -29,7 +29,7 @@ void Timer::stop()
 
 void Timer::restart()
 {
-    if (m_enabled && m_interval > 0) {
+    if (m_enabled && m_interval > 0 && !manualClock) {
         m_timer.setTimerType(m_interval < 100 ? Qt::PreciseTimer : Qt::CoarseTimer);
         m_timer.start(qMax(m_interval, Resolution));
     } else {

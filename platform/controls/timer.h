@@ -12,6 +12,9 @@ class Timer : public QObject {
     Q_PROPERTY(bool Enabled READ enabled WRITE setEnabled)
 public:
     static constexpr int Resolution = 25;   // ms: as often as the host allows, without keeping it busy
+    // Set before any timer starts: no tick comes from the host's clock; the
+    // caller delivers them with rt().tick(), so a seeded run repeats exactly.
+    static inline bool manualClock = false;
     explicit Timer(QObject* parent = nullptr);
     int interval() const { return m_interval; }
     void setInterval(int ms);
