@@ -24,7 +24,7 @@ ref=$("$B/bin/bench_startup" 15 "$B/bin/bench_minimal_qt" | median)
 hs=$("$B/bin/bench_startup" 15 "$B/bin/homescape" | median)
 echo "minimal Qt program: ${ref} ms"
 echo "homescape splash:   ${hs} ms"
-awk -v a="$hs" -v b="$ref" 'BEGIN { printf "ratio: %.2f (target <= 1.3)\n", a / b }'
+awk -v a="$hs" -v b="$ref" 'BEGIN { printf "ratio: %.2f (target <= 1.1)\n", a / b }'
 
 echo "== desktop clock, idling 20 s"
 "$B/bin/bench_clock" 20

@@ -26,6 +26,7 @@ Form11::Form11()
     Command6 = make<CommandButton>("Command6", "Zorva &Deskwork", {1680, 5400, 2295, 375}, Button, Frame1);
     Command1 = make<CommandButton>("Command1", "Zorva HD", {10080, 1320, 1335, 1095}, iconButton(":/shell/hd.png"), Frame1);
     Timer1 = timer("Timer1", 1, true, Frame1);
+    Timer1->setOnTheSecond(true);   // it only shows the time to the second
     Frame2 = make<Frame>("Frame2", "Launcher", {1440, 4680, 5535, 1695}, {.back = LightGrey, .fore = Navy, .font = bold(9.75)}, Frame1);
     Label1 = make<Label>("Label1", "&5.1", {4800, 240, 615, 255}, {.back = LightGrey, .fore = Navy, .font = bold(9.75)}, Frame2);
     Frame3 = make<Frame>("Frame3", "Disks/Functions", {9480, 960, 2295, 4575}, {.back = LightGrey, .fore = Navy}, Frame1);

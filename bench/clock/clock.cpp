@@ -77,8 +77,8 @@ int main(int argc, char** argv)
             const int worst = late.isEmpty() ? -1 : late.last();
             const int median = late.isEmpty() ? -1 : late[late.size() / 2];
             std::printf("clock: %lld changes in %d s\n", static_cast<long long>(late.size()), seconds);
-            std::printf("clock: cpu %.3f%% of one core (target <= 1%%)\n", share * 100);
-            std::printf("clock: caption painted after the second boundary: median %d ms, worst %d ms (target <= 50 ms)\n",
+            std::printf("clock: cpu %.3f%% of one core (target <= 0.1%%)\n", share * 100);
+            std::printf("clock: caption painted after the second boundary: median %d ms, worst %d ms (target <= 20 ms)\n",
                         median, worst);
             std::fflush(stdout);
             rt().dispatch([] { rt().end(); });

@@ -39,4 +39,12 @@ void Label::mouseReleaseEvent(QMouseEvent* e)
     }
 }
 
+void Label::mouseDoubleClickEvent(QMouseEvent* e)
+{
+    // The second press of a double-click is no Click of its own.
+    m_pressed = false;
+    if (e->button() == Qt::LeftButton)
+        emit DblClick();
+}
+
 } // namespace zorva

@@ -17,10 +17,12 @@ public:
     void setAlignment(Qt::Alignment a) { m_align = a; update(); }
 signals:
     void Click();
+    void DblClick();
 protected:
     void paintEvent(QPaintEvent*) override;
     void mousePressEvent(QMouseEvent*) override;
     void mouseReleaseEvent(QMouseEvent*) override;
+    void mouseDoubleClickEvent(QMouseEvent*) override;
 private:
     QString m_caption;
     Qt::Alignment m_align = Qt::AlignLeft;

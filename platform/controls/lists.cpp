@@ -2,6 +2,7 @@
 
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 
 namespace zorva {
 
@@ -12,6 +13,27 @@ ListBox::ListBox(QWidget* parent) : QListWidget(parent)
         if (!m_quiet && listIndex() >= 0)
             emit Click();
     });
+    connect(this, &QListWidget::itemDoubleClicked, this, &ListBox::DblClick);
+}
+
+void ListBox::mousePressEvent(QMouseEvent* e)
+{
+    // Empty space below the items is no choice: the selection stays.
+    if (!itemAt(e->position().toPoint())) {
+        e->accept();
+        return;
+    }
+    QListWidget::mousePressEvent(e);
+}
+
+void ListBox::mouseMoveEvent(QMouseEvent* e)
+{
+    // Dragging off the items keeps the last one chosen.
+    if (e->buttons() != Qt::NoButton && !itemAt(e->position().toPoint())) {
+        e->accept();
+        return;
+    }
+    QListWidget::mouseMoveEvent(e);
 }
 
 int ListBox::listIndex() const

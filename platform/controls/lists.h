@@ -18,6 +18,10 @@ public:
     int listIndex() const;
 signals:
     void Click();
+    void DblClick();
+protected:
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
 private:
     bool m_sorted = false;
     bool m_quiet = false;

@@ -131,6 +131,14 @@ void Surface::mouseReleaseEvent(QMouseEvent* e)
     }
 }
 
+void Surface::mouseDoubleClickEvent(QMouseEvent* e)
+{
+    // The second press of a double-click is no Click of its own.
+    m_pressed = false;
+    if (e->button() == Qt::LeftButton)
+        emit DblClick();
+}
+
 void Surface::mouseMoveEvent(QMouseEvent* e)
 {
     const QPointF at = e->position() - inner().topLeft();

@@ -31,6 +31,7 @@ public:
 
 signals:
     void Click();
+    void DblClick();
     void MouseMove(int button, double x, double y);
     void MouseDown(int button, double x, double y);
 
@@ -40,6 +41,7 @@ protected:
     void mousePressEvent(QMouseEvent*) override;
     void mouseReleaseEvent(QMouseEvent*) override;
     void mouseMoveEvent(QMouseEvent*) override;
+    void mouseDoubleClickEvent(QMouseEvent*) override;
     QRect inner() const { return contentsRect(); }
 
 private:

@@ -1,7 +1,12 @@
 #include "platform/controls/textbox.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QMimeData>
+#include <QMouseEvent>
 #include <QKeyEvent>
+#include <QRegularExpression>
 #include <QTextBlock>
 
 namespace zorva {
@@ -66,6 +71,71 @@ void TextBox::enforceMaxLength()
     c.removeSelectedText();
     setTextCursor(c);
     m_trimming = false;
+}
+
+QString TextBox::fitted(QString text) const
+{
+    if (!m_multiLine) {
+        static const QRegularExpression lineEnd(QStringLiteral("[\\r\\n\\x{2028}\\x{2029}]"));
+        const qsizetype at = text.indexOf(lineEnd);
+        if (at >= 0)
+            text.truncate(at);
+    } else {
+        text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    }
+    if (m_maxLength > 0) {
+        const QTextCursor c = textCursor();
+        const int used = document()->characterCount() - 1 - (c.selectionEnd() - c.selectionStart());
+        qsizetype room = qMax(0, m_maxLength - used);
+        if (room < text.size()) {
+            if (room > 0 && text[room - 1].isHighSurrogate())
+                --room;
+            text.truncate(room);
+        }
+    }
+    return text;
+}
+
+void TextBox::insertFromMimeData(const QMimeData* source)
+{
+    if (!source || !source->hasText() || isReadOnly())
+        return;
+    // Cut before inserting: a 5 MB paste into a small box must not go in first.
+    QTextCursor c = textCursor();
+    c.insertText(fitted(source->text()));
+    setTextCursor(c);
+    ensureCursorVisible();
+}
+
+void TextBox::mousePressEvent(QMouseEvent* e)
+{
+    // The middle button pastes the selection on release; the editor's own
+    // handling of it crashes when no client owns the selection.
+    if (e->button() == Qt::MiddleButton) {
+        e->accept();
+        return;
+    }
+    QPlainTextEdit::mousePressEvent(e);
+}
+
+void TextBox::mouseReleaseEvent(QMouseEvent* e)
+{
+    if (e->button() != Qt::MiddleButton) {
+        QPlainTextEdit::mouseReleaseEvent(e);
+        return;
+    }
+    e->accept();
+    const QClipboard* cb = QGuiApplication::clipboard();
+    if (isReadOnly() || !cb->supportsSelection())
+        return;
+    const QString text = cb->text(QClipboard::Selection);
+    if (text.isEmpty())
+        return;
+    setTextCursor(cursorForPosition(e->position().toPoint()));
+    QTextCursor c = textCursor();
+    c.insertText(fitted(text));
+    setTextCursor(c);
+    ensureCursorVisible();
 }
 
 bool TextBox::event(QEvent* e)

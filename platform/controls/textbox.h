@@ -27,8 +27,13 @@ signals:
 protected:
     bool event(QEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    // Paste and drop: one line in a single-line box, cut to the room left.
+    void insertFromMimeData(const QMimeData* source) override;
 private:
     void enforceMaxLength();
+    QString fitted(QString text) const;
     bool m_multiLine = false;
     int m_maxLength = 0;
     bool m_trimming = false;

@@ -1,12 +1,24 @@
 #include "platform/controls/timer.h"
 #include "platform/runtime/runtime.h"
 
+#include <QDateTime>
+
 namespace zorva {
 
 Timer::Timer(QObject* parent) : QObject(parent)
 {
     m_timer.setTimerType(Qt::CoarseTimer);
-    connect(&m_timer, &QTimer::timeout, this, [this] { rt().tick(this); });
+    connect(&m_timer, &QTimer::timeout, this, [this] {
+        if (m_timer.isSingleShot())
+            restart();   // the next boundary
+        rt().tick(this);
+    });
+}
+
+void Timer::setOnTheSecond(bool on)
+{
+    m_onTheSecond = on;
+    restart();
 }
 
 void Timer::setInterval(int ms)
@@ -29,7 +41,15 @@ void Timer::stop()
 
 void Timer::restart()
 {
-    if (m_enabled && m_interval > 0 && !manualClock) {
+    if (manualClock) {
+        m_timer.stop();
+    } else if (m_enabled && m_interval > 0 && m_onTheSecond && m_interval < 1000) {
+        const qint64 intoSecond = QDateTime::currentMSecsSinceEpoch() % 1000;
+        m_timer.setSingleShot(true);
+        m_timer.setTimerType(Qt::PreciseTimer);
+        m_timer.start(int(1000 - intoSecond) + SecondSlack);
+    } else if (m_enabled && m_interval > 0) {
+        m_timer.setSingleShot(false);
         m_timer.setTimerType(m_interval < 100 ? Qt::PreciseTimer : Qt::CoarseTimer);
         m_timer.start(qMax(m_interval, Resolution));
     } else {

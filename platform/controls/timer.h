@@ -22,6 +22,13 @@ public:
     void setEnabled(bool on);
     void stop();          // the form is going away
     bool isActive() const { return m_timer.isActive(); }
+    // For a handler that shows the time of day to the second, so that no
+    // tick in between could change what it shows: an Interval below a second
+    // then ticks just after each second boundary instead.
+    void setOnTheSecond(bool on);
+    bool onTheSecond() const { return m_onTheSecond; }
+    // ms after the boundary such a tick aims at.
+    static constexpr int SecondSlack = 2;
 signals:
     void Tick();          // delivered by the runtime
 private:
@@ -29,6 +36,7 @@ private:
     QTimer m_timer;
     int m_interval = 0;
     bool m_enabled = true;
+    bool m_onTheSecond = false;
 };
 
 } // namespace zorva

@@ -4,18 +4,41 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace zorva {
 
 bool createTextFile(const QString& relativeName, QString* why)
 {
-    QFile f(QDir::current().filePath(relativeName));
-    // Append: creates the file when missing and never truncates one that exists.
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text)) {
+    const QByteArray path = QFile::encodeName(QDir::current().filePath(relativeName));
+    // Folders, FIFOs and devices are never opened: opening some has effects.
+    struct stat st {};
+    if (::stat(path.constData(), &st) == 0 && !S_ISREG(st.st_mode)) {
         if (why)
-            *why = f.errorString();
+            *why = QStringLiteral("It is not a regular file.");
         return false;
     }
-    f.close();
+    // Append creates a missing file and never truncates one that exists.
+    // Non-blocking, so that a FIFO of that name cannot hold the program up.
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_APPEND | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        const int err = errno;
+        if (why)
+            *why = err == EISDIR || err == ENXIO ? QStringLiteral("It is not a regular file.")
+                                                 : QString::fromLocal8Bit(std::strerror(err));
+        return false;
+    }
+    const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    ::close(fd);
+    if (!regular) {
+        if (why)
+            *why = QStringLiteral("It is not a regular file.");
+        return false;
+    }
     return true;
 }
 

@@ -28,8 +28,9 @@ int renderPrintJob(const PrintJob& job, QPagedPaintDevice& device)
         if (item.kind == PrintItem::Kind::Image) {
             if (pageUsed)
                 newPage();
-            QSizeF size = item.image.size();
-            // Screen pixels are 1/96 inch; keep that size unless the page is smaller.
+            // Screen pixels are 1/96 inch; keep that size unless the page is
+            // smaller. A grab on a high-density screen has more pixels per one.
+            QSizeF size = item.image.deviceIndependentSize();
             const qreal scale = device.logicalDpiX() / 96.0;
             size *= scale;
             if (size.width() > page.width() || size.height() > page.height())

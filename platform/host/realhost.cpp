@@ -3,6 +3,7 @@
 #include "platform/host/copydialog.h"
 #include "platform/host/printrender.h"
 #include "platform/host/services.h"
+#include "platform/host/windowstate.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -46,21 +47,28 @@ int RealHost::messageBox(const QString& text, int style, const QString& title)
     return ResultOk;
 }
 
-bool RealHost::launch(const QString& commandLine, WindowState, QString* why)
+bool RealHost::launch(const QString& commandLine, WindowState state, QString* why)
 {
-    // Qt has no portable way to ask for a minimized start; the program opens
-    // as its desktop places it.
     const auto cmd = resolveCommand(commandLine);
     if (!cmd) {
         if (why)
             *why = QStringLiteral("No program for it was found on this computer.");
         return false;
     }
-    if (!QProcess::startDetached(cmd->program, cmd->arguments)) {
+    // Listening starts before the program does, so that its first window
+    // cannot be missed. Where the host has no way to do it, the program
+    // opens as its desktop places it.
+    std::optional<StartMinimized> minimized;
+    if (state == WindowState::Minimized)
+        minimized.emplace();
+    qint64 pid = 0;
+    if (!QProcess::startDetached(cmd->program, cmd->arguments, QString(), &pid)) {
         if (why)
             *why = QStringLiteral("%1 did not start.").arg(cmd->program);
         return false;
     }
+    if (minimized)
+        minimized->watch(pid);
     return true;
 }
 

@@ -14,6 +14,9 @@ Host* g_host = nullptr;
 Host& host()
 {
     Q_ASSERT_X(g_host, "zorva::host", "no host installed");
+    // A handler still running after End (it raised the event that ended the
+    // program) reaches the host no more.
+    rt().leaveIfEnded();
     return *g_host;
 }
 

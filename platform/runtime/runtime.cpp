@@ -3,6 +3,7 @@
 #include "platform/runtime/form.h"
 
 #include <QApplication>
+#include <exception>
 
 namespace zorva {
 
@@ -79,11 +80,13 @@ Form* Runtime::show(const QString& name)
 
 void Runtime::hide(Form* f)
 {
+    leaveIfEnded();
     f->hide();
 }
 
 void Runtime::unload(Form* f)
 {
+    leaveIfEnded();
     if (!f)
         return;
     const QString name = f->objectName();
@@ -101,12 +104,22 @@ void Runtime::dispatch(const std::function<void()>& handler)
 {
     if (m_ended)
         return;
-    ++m_depth;
-    try {
-        handler();
-    } catch (const ProgramEnded&) {
+    // Nothing may be thrown back through the toolkit's frames between a nested
+    // handler and the one that caused it, so each level catches. A handler
+    // left by End leaves its callers too: their next call into the runtime or
+    // the host throws again (leaveIfEnded).
+    {
+        ++m_depth;
+        struct Leave { int& d; ~Leave() { --d; } } leave{m_depth};
+        try {
+            handler();
+        } catch (const ProgramEnded&) {
+        } catch (const std::exception& e) {
+            qCritical("%s: a handler failed and was left: %s", qPrintable(QCoreApplication::applicationName()), e.what());
+        } catch (...) {
+            qCritical("%s: a handler failed and was left", qPrintable(QCoreApplication::applicationName()));
+        }
     }
-    --m_depth;
     if (m_depth == 0)
         afterHandler();
 }
@@ -150,7 +163,7 @@ void Runtime::end()
 
 void Runtime::leaveIfEnded() const
 {
-    if (m_ended)
+    if (m_ended && m_depth > 0)
         throw ProgramEnded{};
 }
 

@@ -58,7 +58,8 @@ public:
     // Ends the program at once; never returns into the handler.
     [[noreturn]] void end();
     bool ended() const { return m_ended; }
-    // Leaves the handler if the program was ended meanwhile (e.g. during a modal dialog).
+    // Leaves the running handler if the program was ended meanwhile (during a
+    // modal dialog, or by a handler nested in this one). Outside handlers a no-op.
     void leaveIfEnded() const;
 
     // What ending does to the process: the programs quit the event loop.

@@ -9,6 +9,11 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <atomic>
+#include <chrono>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace zorva;
@@ -127,24 +132,47 @@ private slots:
 
     void openThatCannotCreateTellsAndKeepsTheText_data()
     {
-        QTest::addColumn<bool>("readOnlyFolder");
-        QTest::newRow("a folder named document.txt") << false;
-        QTest::newRow("read-only folder") << true;
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("a folder named document.txt") << "folder";
+        QTest::newRow("read-only folder") << "read-only";
+        QTest::newRow("a FIFO named document.txt") << "fifo";
+        QTest::newRow("a device named document.txt") << "device";
     }
     void openThatCannotCreateTellsAndKeepsTheText()
     {
-        QFETCH(bool, readOnlyFolder);
+        QFETCH(QString, kind);
+        const bool readOnlyFolder = kind == "read-only";
         if (readOnlyFolder && geteuid() == 0)
             QSKIP("the superuser writes into read-only folders");
         test::HostScope scope;
         InTempDir dir;
+        const QByteArray doc = QFile::encodeName(dir.path() + "/document.txt");
         if (readOnlyFolder)
             QVERIFY(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner));
-        else
+        else if (kind == "folder")
             QVERIFY(QDir(dir.path()).mkdir("document.txt"));
+        else if (kind == "fifo")
+            QCOMPARE(::mkfifo(doc.constData(), 0600), 0);
+        else
+            QVERIFY(QFile::link("/dev/null", dir.path() + "/document.txt"));
+        // Should Open block on the FIFO, a reader comes after 5 s and the test fails.
+        std::atomic<bool> done = false, rescued = false;
+        std::thread watchdog([&] {
+            for (int i = 0; i < 500 && !done; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            if (!done && kind == "fifo") {
+                rescued = true;
+                const int fd = ::open(doc.constData(), O_RDONLY | O_NONBLOCK);
+                std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                ::close(fd);
+            }
+        });
+        struct Join { std::thread& t; std::atomic<bool>& d; ~Join() { d = true; t.join(); } } join{watchdog, done};
         Form13& w = openWord();
         w.Text1->setText("unsaved words");
         w.mop->trigger();
+        done = true;
+        QVERIFY2(!rescued, "Open blocked on the FIFO");
         if (readOnlyFolder)
             QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 

@@ -3,7 +3,9 @@
 #include "testmain.h"
 #include "platform/zorva.h"
 
+#include <QRegularExpression>
 #include <QSignalSpy>
+#include <stdexcept>
 
 using namespace zorva;
 
@@ -60,12 +62,104 @@ public:
     CommandButton* Command2;
 };
 
+// Events raised inside other handlers: End from a nested Change, and
+// handlers that fail.
+class FormN : public Form {
+public:
+    static constexpr const char* Name = "FormN";
+    FormN() : Form({.caption = "N", .place = {0, 0, 3000, 2000}})
+    {
+        Text1 = make<TextBox>("Text1", "", {0, 0, 1500, 300});
+        Command1 = make<CommandButton>("Command1", "Set", {0, 400, 1500, 300});
+        Timer1 = timer("Timer1", 20, false);
+        on(Text1, &TextBox::Change, &FormN::on_Text1_Change);
+        on(Command1, &CommandButton::Click, &FormN::on_Command1_Click);
+        on(Timer1, &Timer::Tick, &FormN::on_Timer1_Timer);
+    }
+    void on_Text1_Change()
+    {
+        if (Text1->text() == "end")
+            rt().end();
+        if (Text1->text() == "fail")
+            throw std::runtime_error("broken");
+    }
+    void on_Command1_Click()
+    {
+        Text1->setText(next);
+        beep();
+        rt().show("FormB");
+        g_log << "after beep";
+    }
+    void on_Timer1_Timer() { ++ticks; }
+    TextBox* Text1;
+    CommandButton* Command1;
+    Timer* Timer1;
+    QString next;
+    int ticks = 0;
+};
+
 } // namespace
 
 class TestRuntime : public QObject {
     Q_OBJECT
 private slots:
-    void init() { g_loads = 0; g_log.clear(); rt().add<FormA>(); rt().add<FormB>(); }
+    void init() { g_loads = 0; g_log.clear(); rt().add<FormA>(); rt().add<FormB>(); rt().add<FormN>(); }
+
+    void endInANestedEventLeavesTheOuterHandler()
+    {
+        test::HostScope scope;
+        FormN& n = rt().show<FormN>();
+        n.next = "end";
+        QTest::mouseClick(n.Command1, Qt::LeftButton);
+        QVERIFY(rt().ended());
+        QCOMPARE(scope.host.beeps, 0);
+        QVERIFY(g_log.isEmpty());
+        QVERIFY(!rt().inHandler());
+    }
+
+    void failingHandlerLeavesTheRuntimeWorking()
+    {
+        test::HostScope scope;
+        FormN& n = rt().show<FormN>();
+        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("handler failed.*broken"));
+        rt().dispatch([] { throw std::runtime_error("broken"); });
+        QVERIFY(!rt().inHandler());
+        // Ticks are delivered again, not queued for ever.
+        n.Timer1->setEnabled(true);
+        QTRY_VERIFY(n.ticks >= 2);
+        n.Timer1->setEnabled(false);
+        // A nested one is left alone; the outer handler goes on.
+        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("handler failed.*broken"));
+        n.next = "fail";
+        QTest::mouseClick(n.Command1, Qt::LeftButton);
+        QCOMPARE(scope.host.beeps, 1);
+        QCOMPARE(g_log, QStringList{"after beep"});
+        QVERIFY(!rt().inHandler());
+        // The end-of-program check still runs after a failure.
+        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("handler failed.*late"));
+        rt().dispatch([] {
+            rt().hide<FormN>();
+            rt().hide<FormB>();
+            throw std::logic_error("late");
+        });
+        QVERIFY(rt().ended());
+    }
+
+    void onTheSecondTicksOncePerSecond()
+    {
+        // The desktop clock's 1 ms timer wakes only when its text can change.
+        test::HostScope scope;
+        FormN& n = rt().show<FormN>();
+        n.Timer1->setInterval(1);
+        n.Timer1->setOnTheSecond(true);
+        n.Timer1->setEnabled(true);
+        QTest::qWait(2200);
+        QVERIFY2(n.ticks >= 1 && n.ticks <= 3, qPrintable(QString::number(n.ticks)));
+        QCOMPARE(n.Timer1->interval(), 1);
+        n.Timer1->setOnTheSecond(false);   // back to the timer's own interval
+        n.ticks = 0;
+        QTRY_VERIFY(n.ticks >= 5);
+    }
 
     void createdOnFirstUseWithOneLoad()
     {

@@ -163,6 +163,34 @@ private slots:
         QCOMPARE(text.count(QChar('\f')), pages);
     }
 
+    void pageImageKeepsItsSizeOnDenseScreens()
+    {
+        // A form grabbed at a device pixel ratio of 2 has twice the pixels
+        // but prints at the same size: its image is printed at twice the density.
+        if (QStandardPaths::findExecutable("pdfimages").isEmpty())
+            QSKIP("pdfimages is not installed");
+        auto printedPpi = [](qreal ratio) {
+            QImage img(QSize(200, 100) * ratio, QImage::Format_RGB32);
+            img.fill(Qt::darkCyan);
+            img.setDevicePixelRatio(ratio);
+            QTemporaryDir dir;
+            const QString pdf = dir.filePath("page.pdf");
+            QPrinter p(QPrinter::HighResolution);
+            p.setOutputFormat(QPrinter::PdfFormat);
+            p.setOutputFileName(pdf);
+            renderPrintJob(PrintJob{PrintItem{PrintItem::Kind::Image, {}, 0, img}}, p);
+            QProcess pi;
+            pi.start("pdfimages", {"-list", pdf});
+            pi.waitForFinished();
+            // page num type width height color comp bpc enc interp object ID x-ppi y-ppi ...
+            const QStringList rows = QString::fromUtf8(pi.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+            return rows.size() < 3 ? -1 : rows[2].split(' ', Qt::SkipEmptyParts).value(12).toInt();
+        };
+        const int plain = printedPpi(1);
+        QVERIFY(plain > 0);
+        QCOMPARE(printedPpi(2), 2 * plain);
+    }
+
     void timeTextHasSecondsAndNoZone_data()
     {
         QTest::addColumn<QString>("locale");
