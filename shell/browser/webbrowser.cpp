@@ -11,6 +11,7 @@
 #include <QOpenGLFunctions>
 #include <QFileInfo>
 #include <QResizeEvent>
+#include <QTimer>
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineHistory>
 #include <QWebEnginePage>
@@ -116,7 +117,10 @@ WebBrowser::WebBrowser(QWidget* parent) : QWidget(parent)
     m_view = new View(this);
     m_view->setObjectName(QStringLiteral("view"));
     m_view->setPage(new Page(m_profile, m_view));
-    connect(m_view, &QWebEngineView::loadStarted, this, [this] { m_busy = true; });
+    connect(m_view, &QWebEngineView::loadStarted, this, [this] {
+        m_requested = false;
+        m_busy = true;
+    });
     connect(m_view, &QWebEngineView::loadFinished, this, [this] {
         m_busy = false;
         emit DownloadComplete();
@@ -135,8 +139,25 @@ void WebBrowser::load(const QUrl& url)
 {
     if (!url.isValid() || url.isEmpty())
         return;
-    m_busy = true;
+    // A web address needs a host: "http://" alone goes nowhere.
+    if (url.host().isEmpty() && (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https")))
+        return;
+    request();
     m_view->load(url);
+}
+
+void WebBrowser::request()
+{
+    // Busy from the request on; a request the engine drops without ever
+    // starting a load does not leave the control busy.
+    m_busy = true;
+    m_requested = true;
+    QTimer::singleShot(RequestGrace, this, [this] {
+        if (m_requested) {
+            m_requested = false;
+            m_busy = false;
+        }
+    });
 }
 
 void WebBrowser::navigate(const QString& address)
@@ -150,7 +171,7 @@ void WebBrowser::navigate(const QString& address)
 void WebBrowser::goBack()
 {
     if (m_view->history()->canGoBack()) {
-        m_busy = true;
+        request();
         m_view->back();
     }
 }
@@ -158,7 +179,7 @@ void WebBrowser::goBack()
 void WebBrowser::goForward()
 {
     if (m_view->history()->canGoForward()) {
-        m_busy = true;
+        request();
         m_view->forward();
     }
 }
@@ -170,13 +191,14 @@ void WebBrowser::refresh()
 {
     if (m_view->url().isEmpty())
         return;
-    m_busy = true;
+    request();
     m_view->reload();
 }
 
 void WebBrowser::stop()
 {
     m_view->stop();
+    m_requested = false;
     m_busy = false;
 }
 

@@ -60,13 +60,16 @@ protected:
     void resizeEvent(QResizeEvent* e) override;
 
 private:
+    static constexpr int RequestGrace = 3000;   // ms for the engine to start a requested load
     void load(const QUrl& url);
+    void request();
     void offerDownload(QWebEngineDownloadRequest* download);
 
     QWebEngineProfile* m_profile = nullptr;
     QWebEngineView* m_view = nullptr;
     QUrl m_searchPage;
     bool m_busy = false;
+    bool m_requested = false;
     int m_widthTwips = 0;
     int m_heightTwips = 0;
 };
