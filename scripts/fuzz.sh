@@ -25,10 +25,12 @@ for f in "${families[@]}"; do
   # limits catch anything that does.
   QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0:allocator_may_return_null=1 \
     "$B/tests/fuzz/fuzz_$f" -max_total_time="$secs" -timeout=30 -rss_limit_mb=1024 -malloc_limit_mb=512 \
-    -max_len=65536 -print_final_stats=1 -artifact_prefix="$B/crashes/$f-" \
+    -max_len=65536 -report_slow_units=60 -print_final_stats=1 -artifact_prefix="$B/crashes/$f-" \
     "$B/corpus/$f" "tests/fuzz/corpus/$f" 2>&1 | grep -E "^(stat::number_of_executed_units|stat::peak_rss_mb|#[0-9]+ +DONE)|ERROR|SUMMARY|Test unit written" || true
-  if ls "$B/crashes/$f-"* >/dev/null 2>&1; then
-    echo "fuzz_$f found a fault: $(ls "$B/crashes/$f-"*)"
+  # Slow units are kept for a look but are not faults.
+  found=$(ls "$B/crashes" | grep -E "^$f-(crash|leak|oom|timeout)-" || true)
+  if [ -n "$found" ]; then
+    echo "fuzz_$f found a fault: $found"
     exit 1
   fi
 done
