@@ -11,3 +11,4 @@
 #include "platform/controls/lists.h"
 #include "platform/controls/checkbox.h"
 #include "platform/controls/timer.h"
+#include "platform/controls/accessible.h"

@@ -1,4 +1,5 @@
 #include "platform/controls/frame.h"
+#include "platform/controls/accessible.h"
 
 #include <QPainter>
 
@@ -6,6 +7,7 @@ namespace zorva {
 
 Frame::Frame(QWidget* parent) : QFrame(parent)
 {
+    installAccessibility();
     setAutoFillBackground(true);
 }
 

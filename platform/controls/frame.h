@@ -1,4 +1,5 @@
 #pragma once
+#include <QMetaMethod>
 #include "platform/controls/properties.h"
 
 #include <QFrame>
@@ -15,6 +16,9 @@ public:
     QString caption() const { return m_caption; }
     void setCaption(const QString& c);
     void setBorder(bool on) { m_border = on; update(); }
+    bool border() const { return m_border; }
+    // Something answers Click (assistive tools offer it as "press").
+    bool clickable() const { return isSignalConnected(QMetaMethod::fromSignal(&Frame::Click)); }
 signals:
     void Click();
 protected:

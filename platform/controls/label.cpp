@@ -1,4 +1,5 @@
 #include "platform/controls/label.h"
+#include "platform/controls/accessible.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -7,6 +8,7 @@ namespace zorva {
 
 Label::Label(QWidget* parent) : QFrame(parent)
 {
+    installAccessibility();
     setAutoFillBackground(true);
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <QMetaMethod>
 #include "platform/controls/properties.h"
 
 #include <QFrame>
@@ -15,6 +16,8 @@ public:
     QString caption() const { return m_caption; }
     void setCaption(const QString& c);
     void setAlignment(Qt::Alignment a) { m_align = a; update(); }
+    // Something answers Click (assistive tools offer it as "press").
+    bool clickable() const { return isSignalConnected(QMetaMethod::fromSignal(&Label::Click)); }
 signals:
     void Click();
     void DblClick();

@@ -1,4 +1,5 @@
 #include "platform/controls/surface.h"
+#include "platform/controls/accessible.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -7,6 +8,7 @@ namespace zorva {
 
 Surface::Surface(QWidget* parent) : QFrame(parent)
 {
+    installAccessibility();
     setFrameStyle(QFrame::NoFrame);
     setAutoFillBackground(true);
     setMouseTracking(true);

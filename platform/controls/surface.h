@@ -1,4 +1,5 @@
 #pragma once
+#include <QMetaMethod>
 #include "platform/controls/properties.h"
 
 #include <QFrame>
@@ -29,6 +30,8 @@ public:
     void paintPicture(const QImage& pic, QRectF target, QRectF source = {});
     const QImage& drawing() const { return m_drawing; }
 
+    // Something answers Click (assistive tools offer it as "press").
+    bool clickable() const { return isSignalConnected(QMetaMethod::fromSignal(&Surface::Click)); }
 signals:
     void Click();
     void DblClick();

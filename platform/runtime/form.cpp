@@ -1,4 +1,5 @@
 #include "platform/runtime/form.h"
+#include "platform/controls/accessible.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -279,6 +280,7 @@ void Form::placeAtStart()
 void Form::showEvent(QShowEvent* e)
 {
     placeAtStart();
+    nameBoxesAfterLabels(this);
     QWidget::showEvent(e);
 }
 
