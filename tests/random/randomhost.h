@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/host/registry.h"
 #include "platform/host/host.h"
 
 #include <QDir>
@@ -143,13 +144,20 @@ public:
         return answer;
     }
     QDateTime now() override { return QDateTime(QDate(2002, 6, 1), QTime(14, 30, 15)); }
-    std::optional<RegistryValue> readRegistry(const QString& key, const QString& valueName) override
+    long regOpenKey(quint32 root, const QString& keyPath, quint32, quint32, RegKey* key) override
     {
-        if (valueName == QLatin1String("PATH") || valueName == QLatin1String("MSINFO"))
-            if (key.contains(QLatin1String("Shared Tools")))
-                return RegistryValue{1, sysInfoPath().toLatin1() + '\0'};
-        return std::nullopt;
+        if (m_registry.openKeys() == 0 && !m_registryFilled) {
+            m_registry.set(HKeyLocalMachine, QLatin1String(SysInfoKey), QLatin1String(SysInfoValue),
+                           RegistryValue::text(sysInfoPath()));
+            m_registryFilled = true;
+        }
+        return m_registry.open(root, keyPath, key);
     }
+    long regQueryValue(RegKey key, const QString& valueName, quint32* type, char* data, quint32* length) override
+    {
+        return m_registry.query(key, valueName, type, data, length);
+    }
+    long regCloseKey(RegKey key) override { return m_registry.close(key); }
 
 private:
     Rng& m_rng;
@@ -159,6 +167,8 @@ private:
     QString m_hugeHeader;
     QString m_clipboard;
     QString m_badLaunch;
+    RegistryView m_registry;
+    bool m_registryFilled = false;
     long m_messages = 0, m_launches = 0, m_opened = 0, m_printed = 0, m_dialogs = 0, m_beeps = 0;
 };
 
