@@ -9,6 +9,7 @@
 #include <QAccessibleWidget>
 #include <QComboBox>
 #include <QLineEdit>
+#include <algorithm>
 #include <tuple>
 
 namespace zorva {
@@ -111,43 +112,65 @@ QAccessibleInterface* factory(const QString& className, QObject* o)
     return nullptr;
 }
 
-bool isUnnamedBox(QWidget* w)
+bool isBox(QWidget* w)
 {
-    if (!w->accessibleName().isEmpty())
-        return false;
     return qobject_cast<QAbstractScrollArea*>(w) || qobject_cast<QComboBox*>(w) || qobject_cast<QLineEdit*>(w)
         || qobject_cast<QAbstractSlider*>(w);
 }
 
+// A box of the form's own, not the scroll bar or list inside another box.
+bool isUnnamedBox(QWidget* w, QWidget* form)
+{
+    if (!w->accessibleName().isEmpty() || !isBox(w))
+        return false;
+    for (QWidget* p = w->parentWidget(); p && p != form; p = p->parentWidget())
+        if (isBox(p))
+            return false;
+    return true;
+}
+
 // How far (in pixels) a label may stand from the box it names.
 constexpr int Reach = 40;
+
+// Shown at the same time: on the same tab page, say, not on two of them.
+bool shownTogether(QWidget* a, QWidget* b)
+{
+    for (QWidget* c = a->parentWidget(); c; c = c->parentWidget())
+        if (c->isAncestorOf(b))
+            return a->isVisibleTo(c) && b->isVisibleTo(c);
+    return false;
+}
 
 QRect inForm(QWidget* w, QWidget* form)
 {
     return QRect(w->mapTo(form, QPoint(0, 0)), w->size());
 }
 
-// The label that names a box: the nearest one left of it on its line or
-// above it (straight or to the left); of equally near ones, a plain caption
-// before a label that answers clicks, then the first in reading order.
+// The label that names a box: one left of it on its line before one above
+// it (straight or to the left); then the nearest; then a plain caption
+// before a label that answers clicks; then the first in reading order.
 Label* namingLabel(QWidget* box, QWidget* form)
 {
     const QRect b = inForm(box, form);
     Label* best = nullptr;
-    std::tuple<int, bool, int> bestKey{Reach + 1, true, 0};
+    std::tuple<int, int, bool, int> bestKey{2, Reach + 1, true, 0};
     for (Label* l : form->findChildren<Label*>()) {
-        if (!l->isVisibleTo(form) || withoutAccessKey(l->caption()).trimmed().isEmpty())
+        if (!shownTogether(l, box) || withoutAccessKey(l->caption()).trimmed().isEmpty())
             continue;
         const QRect r = inForm(l, form);
         const int dx = qMax(0, b.left() - r.right());
         const int dy = qMax(0, b.top() - r.bottom());
+        int side = 2;
         int d = Reach + 1;
-        // Labels of the era may reach into the box they name.
-        if (r.left() < b.left() && r.right() < b.left() + b.width() / 2 && r.top() < b.bottom() && r.bottom() > b.top())
-            d = dx;
-        else if (r.bottom() < b.top() + 4 && r.left() < b.right() && r.right() > b.left() - Reach)
+        // Labels of the era may reach into the box they name, or run tall.
+        if (r.left() < b.left() && r.right() < b.left() + b.width() / 2 && r.top() < b.bottom() && r.bottom() > b.top()) {
+            side = 0;
+            d = dx + qAbs(r.top() - b.top()) / 2;
+        } else if (r.bottom() < b.top() + 4 && r.left() < b.right() && r.right() > b.left() - Reach) {
+            side = 1;
             d = qMax(dx, dy);
-        const std::tuple<int, bool, int> key{d, l->clickable(), r.left()};
+        }
+        const std::tuple<int, int, bool, int> key{side, d, l->clickable(), r.left()};
         if (d <= Reach && key < bestKey) {
             bestKey = key;
             best = l;
@@ -166,16 +189,36 @@ void installAccessibility()
 
 void nameBoxesAfterLabels(QWidget* form)
 {
-    for (QWidget* w : form->findChildren<QWidget*>()) {
-        if (!isUnnamedBox(w))
-            continue;
+    QList<QWidget*> boxes;
+    for (QWidget* w : form->findChildren<QWidget*>())
+        if (isUnnamedBox(w, form))
+            boxes << w;
+    // Top to bottom: a column of boxes under one label ("Reminders:") all
+    // take its name.
+    std::sort(boxes.begin(), boxes.end(), [form](QWidget* a, QWidget* b) { return inForm(a, form).top() < inForm(b, form).top(); });
+    for (QWidget* w : std::as_const(boxes)) {
         if (Label* l = namingLabel(w, form)) {
             QString name = withoutAccessKey(l->caption()).trimmed();
             if (name.endsWith(QLatin1Char(':')))
                 name.chop(1);
             w->setAccessibleName(name);
+            continue;
+        }
+        const QRect b = inForm(w, form);
+        for (QWidget* above : std::as_const(boxes)) {
+            const QRect a = inForm(above, form);
+            if (above != w && !above->accessibleName().isEmpty() && above->parentWidget() == w->parentWidget()
+                && qAbs(a.left() - b.left()) <= 4 && a.bottom() < b.top() && b.top() - a.bottom() <= Reach
+                && above->metaObject() == w->metaObject()) {
+                w->setAccessibleName(above->accessibleName());
+                break;
+            }
         }
     }
+    // An editable combo box's own text field goes by the box's name.
+    for (QComboBox* c : form->findChildren<QComboBox*>())
+        if (c->lineEdit() && c->lineEdit()->accessibleName().isEmpty())
+            c->lineEdit()->setAccessibleName(c->accessibleName());
 }
 
 } // namespace zorva

@@ -6,11 +6,13 @@ E2E_SCREEN=2560x1600x24
 source "$(dirname "$0")/lib.sh"
 e2e_start
 
-# Starts Homescape at the given scale, clicks the splash away and prints the
-# desktop window's size.
+# Starts Homescape at the given scale, clicks the splash away and sets SIZE
+# to the desktop window's size.
 desktop_size() {
     local scale=$1 splash desk
-    QT_SCALE_FACTOR=$scale e2e_run "$ZORVA_BIN/homescape"
+    export QT_SCALE_FACTOR=$scale
+    e2e_run "$ZORVA_BIN/homescape"
+    unset QT_SCALE_FACTOR
     splash=$(wait_window "Zorva System 11" 20) || fail "no splash at ${scale}x"
     click_in "$splash" $((200 * scale)) $((80 * scale))
     desk=$(wait_window "Zorva Homescape" 20) || fail "no desktop at ${scale}x"
@@ -22,11 +24,11 @@ desktop_size() {
     import -window "$desk" "$ZORVA_ARTIFACTS/homescape-desktop-${scale}x.png"
     xdotool windowactivate --sync "$desk" key --clearmodifiers ctrl+q
     wait_exit 10 >/dev/null || fail "homescape did not end at ${scale}x"
-    echo "${WIDTH}x${HEIGHT}"
+    SIZE="${WIDTH}x${HEIGHT}"
 }
 
-one=$(desktop_size 1) || exit 1
-two=$(desktop_size 2) || exit 1
+desktop_size 1; one=$SIZE
+desktop_size 2; two=$SIZE
 echo "desktop at 1x: $one, at 2x: $two"
 w1=${one%x*}; h1=${one#*x}; w2=${two%x*}; h2=${two#*x}
 [ $((w2 - 2 * w1)) -ge -2 ] && [ $((w2 - 2 * w1)) -le 2 ] || fail "width $w2 at 2x, expected twice $w1"
