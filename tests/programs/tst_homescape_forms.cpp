@@ -7,6 +7,7 @@
 // show is recorded. Nothing here lists windows or controls: a new window or
 // button is explored as soon as it is registered.
 #include "fakehost.h"
+#include "standin.h"
 #include "testmain.h"
 #include "platform/zorva.h"
 #include "programs/homescape/forms.h"
@@ -115,11 +116,19 @@ Requests explore(const QString& startForm)
     // window went away or the program ended.
     test::HostScope scope;
     Form* f = fresh();
+    // A window whose module cannot be loaded here (the browser) has nothing to explore.
+    if (!f) {
+        QObject::disconnect(loaded);
+        QObject::disconnect(unknown);
+        return r;
+    }
     const int count = int(triggersOf(f).size());
     for (int i = 0; i < count; ++i) {
         for (int n : {0, 1, 13}) {   // nothing; a left button; the Enter key
             if (rt().ended() || rt().loaded(startForm) != f)
                 f = fresh();
+            if (!f)
+                break;
             const QList<Trigger> triggers = triggersOf(f);
             if (i >= triggers.size())
                 break;
@@ -151,6 +160,9 @@ private slots:
         // Handlers may create files in the current folder: keep them out of the build.
         QVERIFY(m_dir.isValid());
         QDir::setCurrent(m_dir.path());
+        // The browser window lives in a module that this test does not load
+        // (its own tests do); an empty window stands in for it under its name.
+        rt().add<test::StandIn<"frmBrowser">>();
         homescape::registerForms();
         QStringList names = rt().formNames();
         names.sort();
