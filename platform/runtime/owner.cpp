@@ -29,7 +29,9 @@ public:
 protected:
     bool eventFilter(QObject* o, QEvent* e) override
     {
-        if (o != m_owner.data() || e->type() != QEvent::Hide)
+        // Once the program has ended every form goes anyway, and unloading
+        // would leave through the toolkit's frames.
+        if (o != m_owner.data() || e->type() != QEvent::Hide || rt().ended())
             return false;
         // Unloading hides the form after the runtime has let go of it; a plain hide keeps it.
         Form* owned = qobject_cast<Form*>(m_owned.data());

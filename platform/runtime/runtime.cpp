@@ -98,6 +98,8 @@ void Runtime::unload(Form* f)
     f->hide();
     // The handler that unloads its own form may go on with it.
     f->deleteLater();
+    m_unloaded.removeIf([](const QPointer<Form>& p) { return p.isNull(); });
+    m_unloaded << f;
 }
 
 void Runtime::dispatch(const std::function<void()>& handler)
@@ -181,6 +183,7 @@ void Runtime::terminate()
             t->stop();
         f->hide();
         f->deleteLater();
+        m_unloaded << f;
     }
     // Any dialog still open (a message box in a nested loop) goes too.
     if (qApp)
@@ -194,9 +197,15 @@ void Runtime::terminate()
 
 void Runtime::reset()
 {
-    const auto forms = std::exchange(m_forms, {});
-    for (const auto& f : forms)
-        delete f.data();
+    // Deleting a form may unload others (an owner takes its owned forms
+    // along), and unloaded forms wait for an event loop that may never run
+    // again: delete until nothing is left.
+    while (!m_forms.isEmpty() || !m_unloaded.isEmpty()) {
+        for (const auto& f : std::exchange(m_forms, {}))
+            delete f.data();
+        for (const auto& f : std::exchange(m_unloaded, {}))
+            delete f.data();
+    }
     m_pendingTicks.clear();
     m_ended = false;
     m_started = false;

@@ -86,6 +86,7 @@ private:
     QHash<QString, std::function<Form*()>> m_factories;
     QHash<QString, QPointer<Form>> m_forms;
     QList<QPointer<Timer>> m_pendingTicks;
+    QList<QPointer<Form>> m_unloaded;   // deleted later; reset() deletes what is left
     std::function<void()> m_quit;
     int m_depth = 0;
     bool m_ended = false;

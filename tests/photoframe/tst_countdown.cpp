@@ -6,6 +6,7 @@
 #include "photoframe/viewer.h"
 #include "platform/runtime/owner.h"
 
+#include <QPointer>
 #include <QSignalSpy>
 #include <QWindow>
 
@@ -110,11 +111,16 @@ private slots:
         tick(s);
         tick(s);
         Form2& v = *rt().loaded<Form2>();
+        const QPointer<Form1> splash(&s);
+        const QPointer<Form2> viewer(&v);
         scope.host.answers = {ResultYes};
         QTest::mouseClick(v.Command2, Qt::LeftButton);
         QVERIFY(rt().ended());
         QVERIFY(!rt().loaded<Form1>());
         QVERIFY(!rt().loaded<Form2>());
+        // Both windows go, whichever the end closes first (the splash's owner
+        // once took the end through its hide and the other window stayed).
+        QTRY_VERIFY(splash.isNull() && viewer.isNull());
     }
 
     void exitNoDuringTheCountGoesOn()
