@@ -142,6 +142,9 @@ bool benignWarning(const QString& m)
         "offscreen",
         "XDG_RUNTIME_DIR",
         "occurs outside target window",
+        // The browser module starts its engine late and makes the shared
+        // GL context itself; Qt still says it wanted the attribute earlier.
+        "AA_ShareOpenGLContexts must be set before",
     };
     for (const char* b : benign)
         if (m.contains(QLatin1String(b)))
