@@ -60,10 +60,16 @@ eval "$(xdotool getwindowgeometry --shell "$browser")"
 sleep 0.5
 shot browser-empty
 
-click_in "$browser" 100 60                # the address box
-xdotool type --delay 10 "127.0.0.1:$port/page.html"
-xdotool key Return
-wait_window "E2E Page" 30 >/dev/null || fail "the page's title did not become the caption (now '$(xdotool getwindowname "$browser")')"
+# The engine may still be starting when the window first shows, and keys
+# typed then are lost: type the address again if no page came.
+for try in 1 2 3; do
+    click_in "$browser" 100 60            # the address box
+    xdotool key ctrl+a
+    xdotool type --delay 10 "127.0.0.1:$port/page.html"
+    xdotool key Return
+    wait_window "E2E Page" 15 >/dev/null && break
+done
+wait_window "E2E Page" 5 >/dev/null || fail "the page's title did not become the caption (now '$(xdotool getwindowname "$browser")')"
 # The page is painted: the browser area shows its green.
 eval "$(xdotool getwindowgeometry --shell "$browser")"
 colour=
