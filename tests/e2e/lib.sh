@@ -11,7 +11,14 @@ E2E_PIDS=()
 e2e_cleanup() {
     local p
     for p in "${E2E_PIDS[@]:-}"; do [ -n "$p" ] && kill "$p" 2>/dev/null || true; done
-    [ -n "${E2E_WORK:-}" ] && rm -rf "$E2E_WORK"
+    [ -n "${E2E_WORK:-}" ] || return 0
+    # A program we started may still be writing there as it goes: try again.
+    local i
+    for i in 1 2 3 4 5; do
+        rm -rf "$E2E_WORK" 2>/dev/null && return 0
+        sleep 0.2
+    done
+    echo "note: could not remove $E2E_WORK" >&2
 }
 trap e2e_cleanup EXIT
 
