@@ -25,7 +25,10 @@ e2e_run "$ZORVA_BIN/homescape"
 splash=$(wait_window "Zorva System 11" 15) || fail "no splash window"
 click_in "$splash" 200 80
 desk=$(wait_window "Zorva Homescape" 10) || fail "no desktop window"
-sleep 0.3
+# The splash's timer shows the desktop again when it ends, which would bring
+# it over a browser window opened before then.
+wait_no_window "Zorva System 11" 10 || fail "the splash stayed"
+sleep 0.5
 eval "$(xdotool getwindowgeometry --shell "$desk")"
 menu=$(( HEIGHT - 436 ))
 before=$(xdotool search --onlyvisible --all --pid "$APP_PID" --name '' 2>/dev/null | sort || true)
