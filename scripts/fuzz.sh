@@ -3,7 +3,7 @@
 # wmf, emf) for the given seconds, starting from the seed corpus in
 # tests/fuzz/corpus. New finds go to build/fuzz/corpus/<family>, crashes to
 # build/fuzz/crashes/. Exits non-zero on the first finding.
-#   scripts/fuzz.sh [seconds per family, default 10] [family...]
+#   scripts/fuzz.sh [seconds per family, default 10; 0 replays the corpus] [family...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 secs=${1:-10}
@@ -16,6 +16,9 @@ if [ ! -f "$B/build.ninja" ]; then
 fi
 cmake --build "$B" >/dev/null
 mkdir -p "$B/crashes"
+# 0 seconds: each file of the corpus once, no new inputs (what CI runs, so
+# that its outcome does not depend on luck).
+if [ "$secs" = 0 ]; then runs="-runs=0"; else runs="-max_total_time=$secs"; fi
 for f in "${families[@]}"; do
   mkdir -p "$B/corpus/$f"
   echo "fuzz_$f: ${secs}s"
@@ -24,7 +27,7 @@ for f in "${families[@]}"; do
   # Decoders never allocate past their own limit (64 MB here); libFuzzer's
   # limits catch anything that does.
   QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0:allocator_may_return_null=1 \
-    "$B/tests/fuzz/fuzz_$f" -max_total_time="$secs" -timeout=30 -rss_limit_mb=1024 -malloc_limit_mb=512 \
+    "$B/tests/fuzz/fuzz_$f" $runs -timeout=30 -rss_limit_mb=1024 -malloc_limit_mb=512 \
     -max_len=65536 -report_slow_units=60 -print_final_stats=1 -artifact_prefix="$B/crashes/$f-" \
     "$B/corpus/$f" "tests/fuzz/corpus/$f" 2>&1 | grep -E "^(stat::number_of_executed_units|stat::peak_rss_mb|#[0-9]+ +DONE)|ERROR|SUMMARY|Test unit written" || true
   # Slow units are kept for a look but are not faults.

@@ -6,7 +6,8 @@ cd "$(dirname "$0")/.."
 scripts/setup.sh
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZORVA_SANITIZE=ON -DZORVA_BENCH=OFF -DCMAKE_CXX_COMPILER_LAUNCHER=ccache >/dev/null
 cmake --build build/test -j "$(nproc)"
-# The picture decoders under the fuzzer, briefly (about a minute in all).
-scripts/fuzz.sh 10
+# The picture decoders under the fuzzer, on the seed corpus: every file
+# once. Longer runs that make new inputs are run by hand (scripts/fuzz.sh 1800).
+scripts/fuzz.sh 0
 # Benchmarks are run by hand (bench/README.md), never as tests.
 exec ctest --test-dir build/test --output-on-failure -j 2 -LE bench
