@@ -260,6 +260,13 @@ private slots:
         qToLittleEndian<quint16>(65535, wideFrame.data() + desc + 5);
         qToLittleEndian<quint16>(65535, wideFrame.data() + desc + 7);
         QTest::newRow("gif frame claiming 65535 x 65535 with 8 x 8 of data") << wideFrame << PictureFault::Damaged;
+        // Found by the fuzzer: a record size in the header that libwmf once allocated as given.
+        QTest::newRow("wmf of 142 bytes whose header claims a 3.9 GB record")
+            << QByteArray::fromHex("d7cdc69a000000000000b80bdc05a00500000000d55c0100090000033c00000002007073617578008e000000"
+                                   "03010800050000000b0200000000050000000c02dc05b80b040000000201010008000000fa0200005a000000"
+                                   "0000ff00040000002d01000007000000fc020000ff0000000000040000002d010100070000001b04b0048c0a"
+                                   "2c012c01030000000000")
+            << PictureFault::Damaged;
     }
     void hostileFiles()
     {

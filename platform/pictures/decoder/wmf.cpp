@@ -3,6 +3,7 @@
 #include "shrink.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -43,7 +44,59 @@ std::vector<unsigned char> withFrameCorners(Bytes b)
     return out;
 }
 
+// libwmf sizes some of its buffers from the file's header, not from what the
+// file holds; every allocation it makes is counted against the decoder's
+// limit, and one past it fails (libwmf then stops with an error).
+struct Budget {
+    size_t used = 0;
+};
+
+constexpr size_t kHead = 16;   // keeps the block's size; malloc's alignment
+
+void* budgetMalloc(void* ctx, size_t size)
+{
+    auto* b = static_cast<Budget*>(ctx);
+    if (size > memoryLimit() || b->used + size > memoryLimit())
+        return nullptr;
+    auto* p = static_cast<unsigned char*>(std::malloc(size + kHead));
+    if (!p)
+        return nullptr;
+    std::memcpy(p, &size, sizeof size);
+    b->used += size;
+    return p + kHead;
+}
+
+void budgetFree(void* ctx, void* mem)
+{
+    if (!mem)
+        return;
+    auto* p = static_cast<unsigned char*>(mem) - kHead;
+    size_t size;
+    std::memcpy(&size, p, sizeof size);
+    static_cast<Budget*>(ctx)->used -= size;
+    std::free(p);
+}
+
+void* budgetRealloc(void* ctx, void* mem, size_t size)
+{
+    if (!mem)
+        return budgetMalloc(ctx, size);
+    auto* b = static_cast<Budget*>(ctx);
+    auto* p = static_cast<unsigned char*>(mem) - kHead;
+    size_t old;
+    std::memcpy(&old, p, sizeof old);
+    if (size > memoryLimit() || b->used - old + size > memoryLimit())
+        return nullptr;
+    auto* q = static_cast<unsigned char*>(std::realloc(p, size + kHead));
+    if (!q)
+        return nullptr;
+    std::memcpy(q, &size, sizeof size);
+    b->used = b->used - old + size;
+    return q + kHead;
+}
+
 struct Player {
+    std::unique_ptr<Budget> budget = std::make_unique<Budget>();
     wmfAPI* api = nullptr;
     std::vector<unsigned char> copy;   // libwmf wants a writable buffer
     wmfD_Rect bbox{};
@@ -52,8 +105,12 @@ struct Player {
     {
         wmfAPI_Options opts{};
         opts.function = wmf_gd_function;
+        opts.context = budget.get();
+        opts.malloc = budgetMalloc;
+        opts.realloc = budgetRealloc;
+        opts.free = budgetFree;
         // Quiet, and no error is ever taken as a reason to exit the process.
-        const unsigned long flags = WMF_OPT_FUNCTION | WMF_OPT_IGNORE_NONFATAL | WMF_OPT_NO_ERROR | WMF_OPT_NO_DEBUG;
+        const unsigned long flags = WMF_OPT_ALLOC | WMF_OPT_FUNCTION | WMF_OPT_IGNORE_NONFATAL | WMF_OPT_NO_ERROR | WMF_OPT_NO_DEBUG;
         if (wmf_api_create(&api, flags, &opts) != wmf_E_None) {
             api = nullptr;
             return;
