@@ -31,9 +31,6 @@ wait_no_window "Zorva System 11" 10 || fail "the splash stayed"
 sleep 0.5
 eval "$(xdotool getwindowgeometry --shell "$desk")"
 menu=$(( HEIGHT - 436 ))
-before=$(xdotool search --onlyvisible --all --pid "$APP_PID" --name '' 2>/dev/null | sort || true)
-click_in "$desk" 172 $(( menu + 404 ))   # "&Zorva Browser"
-
 # The browser window: a new window of the program, 437 x 520, with an empty
 # caption. Qt may replace its native window once the engine's view is in it,
 # so it is looked for until it stays the same.
@@ -44,45 +41,63 @@ find_browser() {
         [ "$(xdotool getwindowgeometry "$id" 2>/dev/null | grep -o 'Geometry: .*' || true)" = "Geometry: 437x520" ] && echo "$id"
     done | tail -n1
 }
-browser=; last=; same=0
-for i in $(seq 400); do
-    browser=$(find_browser)
-    if [ -n "$browser" ] && [ "$browser" = "$last" ]; then
-        same=$((same + 1)); [ $same -ge 10 ] && break
-    else
-        same=0
-    fi
-    last=$browser
-    sleep 0.05
-done
-[ -n "$browser" ] || fail "the browser window did not open"
-name=$(xdotool getwindowname "$browser")
-[ -z "$(tr -d ' ' <<<"$name")" ] || fail "the browser window opened with caption '$name'"
-eval "$(xdotool getwindowgeometry --shell "$browser")"
-[ "$WIDTH" -eq 437 ] && [ "$HEIGHT" -eq 520 ] || fail "browser window is ${WIDTH}x${HEIGHT}, expected 437x520"
-sleep 0.5
-shot browser-empty
+# Opens the browser from the desktop's button and sets $browser.
+open_browser() {
+    before=$(xdotool search --onlyvisible --all --pid "$APP_PID" --name '' 2>/dev/null | sort || true)
+    click_in "$desk" 172 $(( menu + 404 ))   # "&Zorva Browser"
+    browser=; local last= same=0 i
+    for i in $(seq 400); do
+        browser=$(find_browser)
+        if [ -n "$browser" ] && [ "$browser" = "$last" ]; then
+            same=$((same + 1)); [ $same -ge 10 ] && break
+        else
+            same=0
+        fi
+        last=$browser
+        sleep 0.05
+    done
+    [ -n "$browser" ] || fail "the browser window did not open ($1 opening)"
+    local name
+    name=$(xdotool getwindowname "$browser")
+    [ -z "$(tr -d ' ' <<<"$name")" ] || fail "the browser window opened with caption '$name' ($1 opening)"
+    eval "$(xdotool getwindowgeometry --shell "$browser")"
+    [ "$WIDTH" -eq 437 ] && [ "$HEIGHT" -eq 520 ] || fail "browser window is ${WIDTH}x${HEIGHT}, expected 437x520"
+    sleep 0.5
+}
+# Types the address, waits for the page's title as the caption and its green.
+show_page() {
+    # The engine may still be starting when the window first shows, and keys
+    # typed then are lost: type the address again if no page came.
+    local try colour= i
+    for try in 1 2 3; do
+        click_in "$browser" 100 60            # the address box
+        xdotool key ctrl+a
+        xdotool type --delay 10 "127.0.0.1:$port/page.html?$1"
+        xdotool key Return
+        wait_window "E2E Page" 15 >/dev/null && break
+    done
+    wait_window "E2E Page" 5 >/dev/null || fail "the page's title did not become the caption (now '$(xdotool getwindowname "$browser")', $1 opening)"
+    eval "$(xdotool getwindowgeometry --shell "$browser")"
+    for i in $(seq 100); do
+        colour=$(import -window root -crop "1x1+$((X + 200))+$((Y + 300))" -depth 8 txt:- 2>/dev/null | grep -o '#[0-9A-F]\{6\}' | head -n1 || true)
+        [ "$colour" = "#00C000" ] && break
+        sleep 0.1
+    done
+    shot "browser-page-$1"
+    [ "$colour" = "#00C000" ] || fail "the page was not painted (pixel $colour, $1 opening)"
+}
 
-# The engine may still be starting when the window first shows, and keys
-# typed then are lost: type the address again if no page came.
-for try in 1 2 3; do
-    click_in "$browser" 100 60            # the address box
-    xdotool key ctrl+a
-    xdotool type --delay 10 "127.0.0.1:$port/page.html"
-    xdotool key Return
-    wait_window "E2E Page" 15 >/dev/null && break
-done
-wait_window "E2E Page" 5 >/dev/null || fail "the page's title did not become the caption (now '$(xdotool getwindowname "$browser")')"
-# The page is painted: the browser area shows its green.
-eval "$(xdotool getwindowgeometry --shell "$browser")"
-colour=
-for i in $(seq 100); do
-    colour=$(import -window root -crop "1x1+$((X + 200))+$((Y + 300))" -depth 8 txt:- 2>/dev/null | grep -o '#[0-9A-F]\{6\}' | head -n1 || true)
-    [ "$colour" = "#00C000" ] && break
-    sleep 0.1
-done
-shot browser-page
-[ "$colour" = "#00C000" ] || fail "the page was not painted (pixel $colour)"
+open_browser first
+shot browser-empty
+show_page first
+
+# Closed from its title bar's box and opened again: an empty browser that
+# shows pages as the first one did.
+xdotool windowactivate --sync "$browser" key --clearmodifiers alt+F4
+wait_no_window "E2E Page" 10 || fail "the browser window stayed after its close box"
+open_browser second
+shot browser-reopened
+show_page second
 
 xdotool windowactivate --sync "$browser" key --clearmodifiers alt+q
 status=$(wait_exit 10) || fail "Homescape did not end on Alt+Q"
