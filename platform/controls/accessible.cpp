@@ -98,7 +98,9 @@ public:
 
 QAccessibleInterface* factory(const QString& className, QObject* o)
 {
-    if (!o || !o->isWidgetType())
+    // Other libraries ask too, for objects still being built or torn down:
+    // only the suite's own classes are touched.
+    if (!className.startsWith(QLatin1String("zorva::")) || !o || !o->isWidgetType())
         return nullptr;
     // A form is a window to assistive tools, named by its caption.
     if (className == QLatin1String("zorva::Form") && static_cast<QWidget*>(o)->isWindow())

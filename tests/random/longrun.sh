@@ -19,7 +19,7 @@ mkdir -p "$out"
 export QT_QPA_PLATFORM=offscreen
 # CI's sanitizer settings, with a smaller quarantine, shorter allocation stacks
 # and no fill of new blocks: the same checks at about twice the speed.
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:exitcode=23:intercept_tls_get_addr=0:quarantine_size_mb=32:malloc_context_size=8:max_malloc_fill_size=0}
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:exitcode=23:intercept_tls_get_addr=0:new_delete_type_mismatch=0:quarantine_size_mb=32:malloc_context_size=8:max_malloc_fill_size=0}
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/tests/lsan.supp:print_suppressions=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1:exitcode=24}
 

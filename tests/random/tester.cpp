@@ -7,6 +7,7 @@
 #include "randomhost.h"
 
 #include "platform/controls/controls.h"
+#include "shell/browserloader.h"
 #include "platform/runtime/form.h"
 #include "platform/runtime/program.h"
 
@@ -145,6 +146,8 @@ bool benignWarning(const QString& m)
         // The browser module starts its engine late and makes the shared
         // GL context itself; Qt still says it wanted the attribute earlier.
         "AA_ShareOpenGLContexts must be set before",
+        // The engine finds no GL on the headless platform and draws in software.
+        "No suitable graphics backend found",
     };
     for (const char* b : benign)
         if (m.contains(QLatin1String(b)))
@@ -1065,6 +1068,9 @@ int main(int argc, char** argv)
         g_previousHandler = qInstallMessageHandler(messageHandler);
         if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
+#ifdef ZORVA_BROWSER_MODULE
+        zorva::shell::setBrowserModulePath(QStringLiteral(ZORVA_BROWSER_MODULE));
+#endif
         QApplication qapp(argc, argv);
         QApplication::setQuitOnLastWindowClosed(false);
         zorva::applySuiteLook();
