@@ -1,6 +1,7 @@
 #include "platform/controls/surface.h"
 #include "platform/controls/accessible.h"
 
+#include <QAccessible>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -17,7 +18,22 @@ Surface::Surface(QWidget* parent) : QFrame(parent)
 void Surface::setPicture(const QPixmap& p)
 {
     m_picture = p;
+    changed();
+}
+
+// Repaints, and tells assistive tools what they show has changed: once for
+// all the drawing done before the program waits again, not once a dot.
+void Surface::changed()
+{
     update();
+    if (m_announcing || !QAccessible::isActive())
+        return;
+    m_announcing = true;
+    QMetaObject::invokeMethod(this, [this] {
+        m_announcing = false;
+        QAccessibleEvent ev(this, QAccessible::VisibleDataChanged);
+        QAccessible::updateAccessibility(&ev);
+    }, Qt::QueuedConnection);
 }
 
 void Surface::ensureDrawing()
@@ -55,7 +71,7 @@ void Surface::pset(double x, double y, Color c)
         p.drawEllipse(dot);
     currentX = x;
     currentY = y;
-    update();
+    changed();
 }
 
 void Surface::line(double x2, double y2)
@@ -74,14 +90,14 @@ void Surface::line(double x1, double y1, double x2, double y2, std::optional<Col
     p.drawLine(QPointF(x1, y1), QPointF(x2, y2));
     currentX = x2;
     currentY = y2;
-    update();
+    changed();
 }
 
 void Surface::cls()
 {
     m_drawing = QImage();
     currentX = currentY = 0;
-    update();
+    changed();
 }
 
 void Surface::paintPicture(const QImage& pic, QRectF target, QRectF source)
@@ -92,7 +108,7 @@ void Surface::paintPicture(const QImage& pic, QRectF target, QRectF source)
     if (source.isNull())
         source = QRectF(pic.rect());
     p.drawImage(target, pic, source);
-    update();
+    changed();
 }
 
 void Surface::paintEvent(QPaintEvent* e)

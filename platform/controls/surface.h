@@ -49,10 +49,12 @@ protected:
 
 private:
     void ensureDrawing();
+    void changed();
     QPainter* drawingPainter();
     QPixmap m_picture;
     QImage m_drawing;
     bool m_pressed = false;
+    bool m_announcing = false;
 };
 
 class PictureBox : public Surface {

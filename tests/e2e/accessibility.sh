@@ -65,4 +65,14 @@ wait_window "Zorva Dialboard" 20 >/dev/null || fail "no Dialboard window"
 /usr/bin/python3 "$here/a11y_tree.py" "Zorva Dialboard" "Zorva Dialboard" "$E2E_WORK/dialboard.expect" --tabs \
     >"$ZORVA_ARTIFACTS/a11y-dialboard.txt" 2>&1 || { cat "$ZORVA_ARTIFACTS/a11y-dialboard.txt"; fail "Dialboard tree"; }
 grep -E "^--- |FAIL" "$ZORVA_ARTIFACTS/a11y-dialboard.txt"
+
+# The controls' own announcements of what changed (captions, drawings,
+# states), with the bridge to assistive tools running as here.
+controls="$ZORVA_BIN/../tests/platform/tst_controls"
+if [ -x "$controls" ]; then
+    QT_QPA_PLATFORM=xcb "$controls" announcesChanges >"$ZORVA_ARTIFACTS/a11y-announcements.txt" 2>&1 ||
+        { cat "$ZORVA_ARTIFACTS/a11y-announcements.txt"; fail "announcements"; }
+    grep -q "Totals: .* 0 failed, 0 skipped" "$ZORVA_ARTIFACTS/a11y-announcements.txt" ||
+        { cat "$ZORVA_ARTIFACTS/a11y-announcements.txt"; fail "announcements were not checked"; }
+fi
 echo "PASS"

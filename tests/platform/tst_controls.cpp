@@ -4,6 +4,7 @@
 #include "testmain.h"
 #include "platform/zorva.h"
 
+#include <QAccessible>
 #include <QClipboard>
 #include <QMimeData>
 #include <QSignalSpy>
@@ -44,6 +45,13 @@ void send(QWidget* w, QEvent::Type type, QPoint at)
 }
 
 int count(QSignalSpy* spy) { return spy ? int(spy->count()) : 0; }
+
+// What assistive tools were told, in order.
+QList<std::pair<QObject*, QAccessible::Event>> g_announced;
+void recordAnnouncement(QAccessibleEvent* e)
+{
+    g_announced.append({e->object(), e->type()});
+}
 
 void paste(TextBox* t, const QString& text)
 {
@@ -91,6 +99,64 @@ private slots:
             send(target, t, at);
         QCOMPARE(click.count(), clicks);
         QCOMPARE(count(dbl.get()), dblClicks);
+    }
+
+    // Screen readers hear of what changes on screen; a drawing of many lines
+    // is told once, when the program waits again.
+    void announcesChanges_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<int>("event");
+        QTest::newRow("label caption") << "Label1" << "caption" << int(QAccessible::NameChanged);
+        QTest::newRow("drawing of 200 lines") << "Picture1" << "draw" << int(QAccessible::VisibleDataChanged);
+        QTest::newRow("drawing cleared") << "Picture1" << "cls" << int(QAccessible::VisibleDataChanged);
+        QTest::newRow("picture set") << "Picture1" << "picture" << int(QAccessible::VisibleDataChanged);
+        QTest::newRow("form's own drawing") << "client" << "draw" << int(QAccessible::VisibleDataChanged);
+        QTest::newRow("button caption") << "Command1" << "caption" << int(QAccessible::NameChanged);
+        QTest::newRow("button disabled") << "Command1" << "disable" << int(QAccessible::StateChanged);
+        QTest::newRow("check box ticked") << "Check1" << "check" << int(QAccessible::StateChanged);
+    }
+    void announcesChanges()
+    {
+        QFETCH(QString, control);
+        QFETCH(QString, change);
+        QFETCH(int, event);
+        test::HostScope scope;
+        Panel& f = rt().show<Panel>();
+        QWidget* w = f.control<QWidget>(control);
+        QVERIFY(w);
+        // The headless platform has no bridge to assistive tools; on a display
+        // the bridge turns on once the accessibility bus answers.
+        if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+            QSKIP("no accessibility bridge on this platform");
+        QTRY_VERIFY_WITH_TIMEOUT(QAccessible::isActive(), 5000);
+        const auto previous = QAccessible::installUpdateHandler(recordAnnouncement);
+        g_announced.clear();
+        if (change == "caption") {
+            if (auto* l = qobject_cast<Label*>(w))
+                l->setCaption("Changed");
+            else
+                static_cast<QAbstractButton*>(w)->setText("Changed");
+        } else if (change == "draw") {
+            auto* s = static_cast<Surface*>(w);
+            for (int i = 0; i < 200; ++i)
+                s->line(0, i, 50, i);
+        } else if (change == "cls") {
+            static_cast<Surface*>(w)->cls();
+        } else if (change == "picture") {
+            static_cast<Surface*>(w)->setPicture(QPixmap(8, 8));
+        } else if (change == "disable") {
+            w->setEnabled(false);
+        } else if (change == "check") {
+            static_cast<QAbstractButton*>(w)->setChecked(true);
+        }
+        QCoreApplication::processEvents();
+        QAccessible::installUpdateHandler(previous);
+        qsizetype told = 0;
+        for (const auto& [object, type] : std::as_const(g_announced))
+            told += object == w && type == QAccessible::Event(event);
+        QCOMPARE(told, 1);
     }
 
     void listKeepsSelectionOnEmptySpace()
