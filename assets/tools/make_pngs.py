@@ -894,37 +894,45 @@ def help_background(tmp):
         "-alpha", "off", "-strip", f"PNG24:{dst}")
 
 # ------------------------------------------------------------------ main --
-def main():
-    pointer().save(out("platform", "pointer.png"))
+def icon(canvas, sub, name, alpha=True):
+    """The icon, and beside it name@2x.png for screens of twice the density."""
+    canvas.save(out(sub, name), alpha=alpha)
+    canvas.scale2x().save(out(sub, name.replace(".png", "@2x.png")), alpha=alpha)
 
-    hd_icon().save(out("shell", "hd.png"), alpha=False)
-    works_icon(NAVY).save(out("shell", "works.png"), alpha=False)
-    trash_icon(NAVY).save(out("shell", "trash.png"), alpha=False)
-    apps_icon().save(out("shell", "apps.png"))
-    sysfolder_icon().save(out("shell", "sysfolder.png"))
-    notepad_icon().save(out("shell", "notepad.png"))
-    works_icon(None).save(out("shell", "deskwork.png"))
-    draw_icon().save(out("shell", "draw.png"))
-    cmd_icon().save(out("shell", "cmdprompt.png"))
-    profiler_icon().save(out("shell", "profiler.png"))
-    printer_icon().save(out("shell", "printcenter.png"))
-    sysinfo_icon().save(out("shell", "profiler_system.png"))
-    disk_usage_icon().save(out("shell", "profiler_disk.png"))
-    notejot_icon().save(out("shell", "notejot.png"))
-    shutdown_icon().save(out("shell", "shutdown_icon.png"))
-    help_icon().save(out("shell", "help_icon.png"))
-    about_icon().save(out("shell", "about_icon.png"))
 
-    exchange_icon().save(out("dialboard", "exchange.png"), alpha=False)
+def main(icons_only=False):
+    icon(pointer(), "platform", "pointer.png")
 
-    word_icon().save(out("deskwork", "word.png"))
-    sketch_icon().save(out("deskwork", "sketch.png"))
+    icon(hd_icon(), "shell", "hd.png", alpha=False)
+    icon(works_icon(NAVY), "shell", "works.png", alpha=False)
+    icon(trash_icon(NAVY), "shell", "trash.png", alpha=False)
+    icon(apps_icon(), "shell", "apps.png")
+    icon(sysfolder_icon(), "shell", "sysfolder.png")
+    icon(notepad_icon(), "shell", "notepad.png")
+    icon(works_icon(None), "shell", "deskwork.png")
+    icon(draw_icon(), "shell", "draw.png")
+    icon(cmd_icon(), "shell", "cmdprompt.png")
+    icon(profiler_icon(), "shell", "profiler.png")
+    icon(printer_icon(), "shell", "printcenter.png")
+    icon(sysinfo_icon(), "shell", "profiler_system.png")
+    icon(disk_usage_icon(), "shell", "profiler_disk.png")
+    icon(notejot_icon(), "shell", "notejot.png")
+    icon(shutdown_icon(), "shell", "shutdown_icon.png")
+    icon(help_icon(), "shell", "help_icon.png")
+    icon(about_icon(), "shell", "about_icon.png")
 
-    launch_logo().save(out("smallapps", "launch_logo.png"))
-    launch_wordpad().save(out("smallapps", "launch_wordpad.png"))
-    launch_paint().save(out("smallapps", "launch_paint.png"))
-    launch_notepad().save(out("smallapps", "launch_notepad.png"), alpha=False)
+    icon(exchange_icon(), "dialboard", "exchange.png", alpha=False)
 
+    icon(word_icon(), "deskwork", "word.png")
+    icon(sketch_icon(), "deskwork", "sketch.png")
+
+    icon(launch_logo(), "smallapps", "launch_logo.png")
+    icon(launch_wordpad(), "smallapps", "launch_wordpad.png")
+    icon(launch_paint(), "smallapps", "launch_paint.png")
+    icon(launch_notepad(), "smallapps", "launch_notepad.png", alpha=False)
+
+    if icons_only:
+        return
     tmp = tempfile.mkdtemp(prefix="zorva-art-")
     try:
         splash_home(tmp)
@@ -940,4 +948,4 @@ def main():
 
 
 if __name__ == "__main__":
-    main()
+    main(icons_only="--icons" in sys.argv)

@@ -147,6 +147,28 @@ class Canvas:
                     self.p[y][x] = bg
 
     # -- output -----------------------------------------------------------
+    def scale2x(self):
+        """Twice the size by Scale2x: no colour is added, so edges stay sharp,
+        a mask colour stays exact, and the steps of a diagonal are halved."""
+        out = Canvas(self.w * 2, self.h * 2)
+        for y in range(self.h):
+            for x in range(self.w):
+                e = self.p[y][x]
+                a = self.p[y - 1][x] if y > 0 else e
+                d = self.p[y + 1][x] if y + 1 < self.h else e
+                c = self.p[y][x - 1] if x > 0 else e
+                b = self.p[y][x + 1] if x + 1 < self.w else e
+                if a != d and c != b:
+                    e0 = a if c == a else e
+                    e1 = b if a == b else e
+                    e2 = c if c == d else e
+                    e3 = b if b == d else e
+                else:
+                    e0 = e1 = e2 = e3 = e
+                out.p[2 * y][2 * x], out.p[2 * y][2 * x + 1] = e0, e1
+                out.p[2 * y + 1][2 * x], out.p[2 * y + 1][2 * x + 1] = e2, e3
+        return out
+
     def save(self, path, alpha=True):
         rows = bytearray()
         for row in self.p:

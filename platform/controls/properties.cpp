@@ -1,6 +1,7 @@
 #include "platform/controls/properties.h"
 
 #include <QAbstractScrollArea>
+#include <QGuiApplication>
 #include <QComboBox>
 #include <QFileInfo>
 #include <QImageReader>
@@ -96,12 +97,39 @@ void setPointer(QWidget* w, Pointer p)
         area->viewport()->setCursor(cursor);
 }
 
+namespace {
+
+// Read by the name's suffix: probing every image plugin costs start-up time.
+QPixmap readImage(const QString& file)
+{
+    QImageReader reader(file, QFileInfo(file).suffix().toLatin1());
+    reader.setAutoDetectImageFormat(false);
+    return QPixmap::fromImage(reader.read());
+}
+
+// On a screen of twice the density, "name@2x.png" beside the picture is the
+// same drawing at twice the size; drawn at the picture's own size, it is sharp.
+QPixmap readForScreen(const QString& resource)
+{
+    if (qApp && qApp->devicePixelRatio() > 1.0) {
+        const QFileInfo info(resource);
+        const QString twice = info.path() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral("@2x.") + info.suffix();
+        if (QFileInfo::exists(twice)) {
+            QPixmap p = readImage(twice);
+            if (!p.isNull()) {
+                p.setDevicePixelRatio(2.0);
+                return p;
+            }
+        }
+    }
+    return readImage(resource);
+}
+
+} // namespace
+
 QPixmap loadImage(const QString& resource, std::optional<Color> mask)
 {
-    // Read by the name's suffix: probing every image plugin costs start-up time.
-    QImageReader reader(resource, QFileInfo(resource).suffix().toLatin1());
-    reader.setAutoDetectImageFormat(false);
-    QPixmap p = QPixmap::fromImage(reader.read());
+    QPixmap p = readForScreen(resource);
     if (p.isNull())
         p = QPixmap(resource);
     if (p.isNull() || !mask)
