@@ -41,6 +41,9 @@ protected:
         return host().messageBox(text, MsgQuestion, app().title) == ResultYes;
     }
     bool javaScriptPrompt(const QUrl&, const QString&, const QString&, QString*) override { return false; }
+    // What a page writes to its console is the page's business, not the
+    // program's output (the engine's own error pages write there too).
+    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString&, int, const QString&) override {}
     QStringList chooseFiles(FileSelectionMode, const QStringList&, const QStringList&) override
     {
         const QString file = host().openFileName(QStringLiteral("Open"), {}, {});
