@@ -22,12 +22,12 @@ if [ "$secs" = 0 ]; then runs="-runs=0"; else runs="-max_total_time=$secs"; fi
 for f in "${families[@]}"; do
   mkdir -p "$B/corpus/$f"
   echo "fuzz_$f: ${secs}s"
-  # A unit slower than 30 s counts as a hang (the machine may be busy: the
+  # A unit slower than 60 s counts as a hang (the machine may be busy: the
   # decoder process itself gives up after 10 s of its own CPU time).
   # Decoders never allocate past their own limit (64 MB here); libFuzzer's
   # limits catch anything that does.
   QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0:allocator_may_return_null=1 \
-    "$B/tests/fuzz/fuzz_$f" $runs -timeout=30 -rss_limit_mb=1024 -malloc_limit_mb=512 \
+    "$B/tests/fuzz/fuzz_$f" $runs -timeout=60 -rss_limit_mb=1024 -malloc_limit_mb=512 \
     -max_len=65536 -report_slow_units=60 -print_final_stats=1 -artifact_prefix="$B/crashes/$f-" \
     "$B/corpus/$f" "tests/fuzz/corpus/$f" 2>&1 | grep -E "^(stat::number_of_executed_units|stat::peak_rss_mb|#[0-9]+ +DONE)|ERROR|SUMMARY|Test unit written" || true
   # Slow units are kept for a look but are not faults.

@@ -1,6 +1,6 @@
 #pragma once
 // JPEGs in the colour spaces and modes Qt's writer does not make: grey,
-// 4:4:4 and CMYK, progressive or not.
+// 4:4:4 and CMYK, progressive or not, arithmetic-coded, with restart markers.
 #include <QByteArray>
 #include <cstdio>
 #include <cstdlib>
@@ -10,7 +10,12 @@ namespace testpictures {
 
 enum class JpegKind { Grey, Ycc444, Cmyk };
 
-inline QByteArray jpegOf(int w, int h, JpegKind kind, bool progressive)
+struct JpegMode {
+    bool arithmetic = false;
+    int restartRows = 0;   // a restart marker every this many MCU rows
+};
+
+inline QByteArray jpegOf(int w, int h, JpegKind kind, bool progressive, JpegMode mode = {})
 {
     jpeg_compress_struct c{};
     jpeg_error_mgr err{};
@@ -29,6 +34,8 @@ inline QByteArray jpegOf(int w, int h, JpegKind kind, bool progressive)
             c.comp_info[i].h_samp_factor = c.comp_info[i].v_samp_factor = 1;
     if (progressive)
         jpeg_simple_progression(&c);
+    c.arith_code = mode.arithmetic;
+    c.restart_in_rows = mode.restartRows;
     jpeg_start_compress(&c, TRUE);
     QByteArray row(w * c.input_components, char(0x80));
     while (c.next_scanline < c.image_height) {

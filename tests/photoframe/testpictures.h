@@ -131,7 +131,7 @@ inline QByteArray jpegClaiming(const QByteArray& jpeg, quint16 w, quint16 h)
 {
     QByteArray d = jpeg;
     for (qsizetype i = 2; i + 9 < d.size(); ++i) {
-        if (quint8(d[i]) == 0xFF && (quint8(d[i + 1]) == 0xC0 || quint8(d[i + 1]) == 0xC2)) {
+        if (quint8(d[i]) == 0xFF && (quint8(d[i + 1]) == 0xC0 || quint8(d[i + 1]) == 0xC2 || quint8(d[i + 1]) == 0xC9 || quint8(d[i + 1]) == 0xCA)) {
             qToBigEndian<quint16>(h, d.data() + i + 5);
             qToBigEndian<quint16>(w, d.data() + i + 7);
             return d;

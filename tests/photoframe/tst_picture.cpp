@@ -260,6 +260,10 @@ private slots:
         qToLittleEndian<quint16>(65535, wideFrame.data() + desc + 5);
         qToLittleEndian<quint16>(65535, wideFrame.data() + desc + 7);
         QTest::newRow("gif frame claiming 65535 x 65535 with 8 x 8 of data") << wideFrame << PictureFault::Damaged;
+        // A valid picture of a billion empty pixels in a few hundred bytes:
+        // decoded at an eighth of its size, row by row, within the budget.
+        QTest::newRow("arithmetic-coded jpeg claiming 16400 x 65299")
+            << jpegClaiming(jpegOf(64, 48, JpegKind::Ycc444, false, {.arithmetic = true}), 16400, 65299) << PictureFault::None;
         // Found by the fuzzer: a record size in the header that libwmf once allocated as given.
         QTest::newRow("wmf of 142 bytes whose header claims a 3.9 GB record")
             << QByteArray::fromHex("d7cdc69a000000000000b80bdc05a00500000000d55c0100090000033c00000002007073617578008e000000"
@@ -302,6 +306,15 @@ private slots:
         QByteArray gif = solidGif(20, 10, red);
         qToLittleEndian<quint16>(0, gif.data() + 6);
         qToLittleEndian<quint16>(0, gif.data() + 8);
+        const QColor grey(128, 128, 128);
+        QTest::newRow("arithmetic-coded jpeg")
+            << jpegOf(1000, 700, JpegKind::Ycc444, false, {.arithmetic = true}) << QSize(1000, 700) << QPoint(100, 100) << grey;
+        QTest::newRow("jpeg with a restart marker every row")
+            << jpegOf(1000, 700, JpegKind::Ycc444, false, {.restartRows = 1}) << QSize(1000, 700) << QPoint(150, 120) << grey;
+        QTest::newRow("arithmetic-coded grey jpeg with restart markers")
+            << jpegOf(1000, 700, JpegKind::Grey, false, {.arithmetic = true, .restartRows = 2}) << QSize(1000, 700) << QPoint(150, 120) << grey;
+        QTest::newRow("progressive arithmetic-coded jpeg")
+            << jpegOf(1000, 700, JpegKind::Ycc444, true, {.arithmetic = true}) << QSize(1000, 700) << QPoint(150, 120) << grey;
         QTest::newRow("gif with a 0 x 0 screen") << gif << QSize(20, 10) << QPoint(10, 5) << red;
         QTest::newRow("top-down bmp, top half") << topDownBmp(30, 20, red, blue) << QSize(30, 20) << QPoint(15, 2) << red;
         QTest::newRow("top-down bmp, bottom half") << topDownBmp(30, 20, red, blue) << QSize(30, 20) << QPoint(15, 17) << blue;
