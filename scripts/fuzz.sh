@@ -3,7 +3,8 @@
 # wmf, emf) for the given seconds, starting from the seed corpus in
 # tests/fuzz/corpus. New finds go to build/fuzz/corpus/<family>, crashes to
 # build/fuzz/crashes/. Exits non-zero on the first finding.
-#   scripts/fuzz.sh [seconds per family, default 10; 0 replays the corpus] [family...]
+#   scripts/fuzz.sh [seconds per family, default 10; 0 replays the corpus;
+#                    ci: a fixed number of new inputs from a fixed seed] [family...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 secs=${1:-10}
@@ -16,12 +17,21 @@ if [ ! -f "$B/build.ninja" ]; then
 fi
 cmake --build "$B" >/dev/null
 mkdir -p "$B/crashes"
-# 0 seconds: each file of the corpus once, no new inputs (what CI runs, so
-# that its outcome does not depend on luck).
-if [ "$secs" = 0 ]; then runs="-runs=0"; else runs="-max_total_time=$secs"; fi
+# 0 seconds: each file of the corpus once, no new inputs.
+# ci: about ten seconds a family on CI's machine, the same inputs every run
+# (a fixed seed and count, not a time), so a finding is one to look at, not luck.
+declare -A ci_runs=([jpeg]=40000 [png]=300000 [gif]=25000 [bmp]=60000 [wmf]=8000 [emf]=4000)
 for f in "${families[@]}"; do
-  mkdir -p "$B/corpus/$f"
-  echo "fuzz_$f: ${secs}s"
+  case "$secs" in
+    0) runs="-runs=0" ;;
+    ci) runs="-seed=1 -runs=${ci_runs[$f]}" ;;
+    *) runs="-max_total_time=$secs" ;;
+  esac
+  # New finds go to the first folder; ci starts from the kept corpus alone.
+  work="$B/corpus/$f"
+  [ "$secs" = ci ] && { work="$B/corpus-ci/$f"; rm -rf "$work"; }
+  mkdir -p "$work"
+  echo "fuzz_$f: $secs ${runs}"
   # A unit slower than 60 s counts as a hang (the machine may be busy: the
   # decoder process itself gives up after 10 s of its own CPU time).
   # Decoders never allocate past their own limit (64 MB here); libFuzzer's
@@ -29,7 +39,7 @@ for f in "${families[@]}"; do
   QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0:allocator_may_return_null=1 \
     "$B/tests/fuzz/fuzz_$f" $runs -timeout=60 -rss_limit_mb=1024 -malloc_limit_mb=512 \
     -max_len=65536 -report_slow_units=60 -print_final_stats=1 -artifact_prefix="$B/crashes/$f-" \
-    "$B/corpus/$f" "tests/fuzz/corpus/$f" 2>&1 | grep -E "^(stat::number_of_executed_units|stat::peak_rss_mb|#[0-9]+ +DONE)|ERROR|SUMMARY|Test unit written" || true
+    "$work" "tests/fuzz/corpus/$f" 2>&1 | grep -E "^(stat::number_of_executed_units|stat::peak_rss_mb|#[0-9]+ +DONE)|ERROR|SUMMARY|Test unit written" || true
   # Slow units are kept for a look but are not faults.
   found=$(ls "$B/crashes" | grep -E "^$f-(crash|leak|oom|timeout)-" || true)
   if [ -n "$found" ]; then

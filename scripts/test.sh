@@ -6,8 +6,9 @@ cd "$(dirname "$0")/.."
 scripts/setup.sh
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZORVA_SANITIZE=ON -DZORVA_BENCH=OFF -DCMAKE_CXX_COMPILER_LAUNCHER=ccache >/dev/null
 cmake --build build/test -j "$(nproc)"
-# The picture decoders under the fuzzer, on the seed corpus: every file
-# once. Longer runs that make new inputs are run by hand (scripts/fuzz.sh 1800).
-scripts/fuzz.sh 0
+# The picture decoders under the fuzzer: every file of the seed corpus, then
+# a fixed set of new inputs made from it (the same on every run). Long runs
+# are made by hand (scripts/fuzz.sh 1800).
+scripts/fuzz.sh ci
 # Benchmarks are run by hand (bench/README.md), never as tests.
 exec ctest --test-dir build/test --output-on-failure -j 2 -LE bench
