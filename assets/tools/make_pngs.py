@@ -635,8 +635,66 @@ def im():
     sys.exit("ImageMagick (magick or convert) is needed for the lettered pictures")
 
 
+# 2 while the lettered pictures are drawn again at twice the size.
+SCALE = 1
+
+
+def _twice_draw(prim):
+    """A -draw primitive at twice the size. Points are pixel centres (c ->
+    2c + 0.5); a rectangle keeps covering its last row and column."""
+    name, _, rest = prim.partition(" ")
+    nums = [float(n) for n in rest.replace(",", " ").split()]
+    c = lambda v: f"{2 * v + 0.5:g}"
+    if name == "point":
+        x, y = nums
+        return f"rectangle {2 * x:g},{2 * y:g} {2 * x + 1:g},{2 * y + 1:g}"
+    if name in ("rectangle", "roundrectangle"):
+        x0, y0, x1, y1 = nums[:4]
+        out = f"{name} {2 * x0:g},{2 * y0:g} {2 * x1 + 1:g},{2 * y1 + 1:g}"
+        if name == "roundrectangle":
+            out += f" {2 * nums[4]:g},{2 * nums[5]:g}"
+        return out
+    if name in ("polygon", "polyline", "circle", "line"):
+        pts = [f"{c(nums[i])},{c(nums[i + 1])}" for i in range(0, len(nums), 2)]
+        return f"{name} " + " ".join(pts)
+    if name == "ellipse":
+        cx, cy, rx, ry, a0, a1 = nums
+        return f"ellipse {c(cx)},{c(cy)} {2 * rx:g},{2 * ry:g} {a0:g},{a1:g}"
+    raise ValueError(f"cannot draw {name!r} at twice the size")
+
+
+def _twice(args):
+    """ImageMagick arguments for the same picture at twice the size."""
+    out = ["-strokewidth", "2"]
+    prev = None
+    for a in args:
+        if prev in ("-size", "-extent"):
+            w, h = a.split("x")
+            a = f"{2 * int(w)}x{2 * int(h)}"
+        elif prev in ("-geometry", "-annotate"):
+            x, y = a.lstrip("+").split("+")
+            a = f"+{2 * int(x)}+{2 * int(y)}"
+        elif prev in ("-pointsize", "-strokewidth"):
+            a = f"{2 * float(a):g}"
+        elif prev == "-draw":
+            a = _twice_draw(a)
+        elif a.startswith("PNG24:"):
+            a = a.replace(".png", "@2x.png")
+        out.append(a)
+        prev = a if a.startswith("-") else None
+    return out
+
+
 def run(*args):
-    subprocess.run([im()] + [str(a) for a in args], check=True)
+    args = [str(a) for a in args]
+    if SCALE == 2:
+        args = _twice(args)
+    subprocess.run([im()] + args, check=True)
+
+
+def art(canvas, path):
+    """A pixel drawing placed into a lettered picture, at the picture's scale."""
+    (canvas.scale2x() if SCALE == 2 else canvas).save(path)
 
 
 FONT = "DejaVu-Sans-Bold"
@@ -646,7 +704,7 @@ FONT_N = "DejaVu-Sans"
 
 def splash_home(tmp):
     tile = os.path.join(tmp, "tile.png")
-    zed_tile().save(tile)
+    art(zed_tile(), tile)
     dst = out("shell", "splash.png")
     w, h = 472, 172
     run("-size", f"{h}x{w}", "gradient:#000060-#0050A0", "-rotate", "-90",
@@ -683,7 +741,7 @@ def splash_home(tmp):
 
 def hd_background(tmp):
     em = os.path.join(tmp, "disk.png")
-    disk_emblem().save(em)
+    art(disk_emblem(), em)
     dst = out("shell", "hd_background.png")
     w, h = 336, 60
     # The folder's opaque labels cover roughly the left 160 x 50 pixels,
@@ -701,7 +759,7 @@ def hd_background(tmp):
 
 def shutdown_background(tmp):
     em = os.path.join(tmp, "power.png")
-    power_emblem().save(em)
+    art(power_emblem(), em)
     dst = out("shell", "shutdown_background.png")
     w, h = 464, 44
     # An empty frame covers the top-left 57 x 33 pixels of the dialog,
@@ -745,7 +803,7 @@ def printcenter_background(tmp):
 
 def deskwork_background(tmp):
     em = os.path.join(tmp, "desk.png")
-    deskwork_emblem().save(em)
+    art(deskwork_emblem(), em)
     dst = out("deskwork", "background.png")
     w, h = 380, 128
     # The window's title label covers x 48..369, y 8..57: the emblem sits
@@ -766,7 +824,7 @@ def deskwork_background(tmp):
 
 def computer_picture(tmp):
     tile = os.path.join(tmp, "tile.png")
-    zed_tile().save(tile)
+    art(zed_tile(), tile)
     dst = out("smallapps", "computer.png")
     w, h = 217, 156
     run("-size", f"{w}x{h-30}", "gradient:#FFFFFF-#B8C4E8",
@@ -900,7 +958,7 @@ def icon(canvas, sub, name, alpha=True):
     canvas.scale2x().save(out(sub, name.replace(".png", "@2x.png")), alpha=alpha)
 
 
-def main(icons_only=False):
+def main(icons_only=False, twice_only=False):
     icon(pointer(), "platform", "pointer.png")
 
     icon(hd_icon(), "shell", "hd.png", alpha=False)
@@ -933,19 +991,23 @@ def main(icons_only=False):
 
     if icons_only:
         return
+    global SCALE
     tmp = tempfile.mkdtemp(prefix="zorva-art-")
     try:
-        splash_home(tmp)
-        hd_background(tmp)
-        shutdown_background(tmp)
-        help_background(tmp)
-        printcenter_background(tmp)
-        deskwork_background(tmp)
-        computer_picture(tmp)
-        photoframe_splash(tmp)
+        # The lettered pictures, then the same again at twice the size
+        # (name@2x.png), drawn anew rather than enlarged.
+        for SCALE in ((2,) if twice_only else (1, 2)):
+            splash_home(tmp)
+            hd_background(tmp)
+            shutdown_background(tmp)
+            help_background(tmp)
+            printcenter_background(tmp)
+            deskwork_background(tmp)
+            computer_picture(tmp)
+            photoframe_splash(tmp)
     finally:
         shutil.rmtree(tmp, ignore_errors=True)
 
 
 if __name__ == "__main__":
-    main(icons_only="--icons" in sys.argv)
+    main(icons_only="--icons" in sys.argv, twice_only="--lettered-2x" in sys.argv)
