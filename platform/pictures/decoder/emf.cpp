@@ -12,6 +12,13 @@
 #include <emf2svg.h>
 #include <uemf_safe.h>
 
+// libemf2svg ends each font lookup with FcFini(), which tears down the
+// fontconfig state that Qt's fonts hold in this same process: fontconfig's
+// assertion ends the process, or Qt is left with freed data. The process's
+// own empty FcFini takes its place for every library; the state goes when
+// the process ends.
+extern "C" __attribute__((visibility("default"))) void FcFini(void) {}
+
 namespace zorva::codecs {
 
 namespace {
