@@ -51,6 +51,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (info.fault != Fault::None)
         return 0;
     const Kind kind = info.kind;
+    // A few bytes can claim a billion pixels that decode, correctly, for
+    // seconds: the tests cover those; here they would crowd out the rest.
+    if (uint64_t(info.width) * info.height > uint64_t(16) << 20)
+        return 0;
     Image small = decode(b, kind, 48, 48);
     if (small.fault == Fault::None && small.pixels.size() != size_t(small.width) * small.height)
         std::abort();
