@@ -264,6 +264,16 @@ private slots:
         // decoded at an eighth of its size, row by row, within the budget.
         QTest::newRow("arithmetic-coded jpeg claiming 16400 x 65299")
             << jpegClaiming(jpegOf(64, 48, JpegKind::Ycc444, false, {.arithmetic = true}), 16400, 65299) << PictureFault::None;
+        // Found by the fuzzer (signed here, as the loader wants): a header whose
+        // description runs past the file, which the converter read to a NUL.
+        // The overread itself shows under AddressSanitizer in the fuzz corpus.
+        QTest::newRow("emf of 222 bytes whose description runs past its end")
+            << QByteArray::fromHex("01000000580000000000000000000000c7000000630000000000000000000000270000000c00000020454d4652000000"
+                                   "6800000001000000a8fdffff00000000de00000000000000bc020000000000000000000041007200690061006c000000"
+                                   "000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+                                   "ffffffffffffffff00004d544d0000004d004dffffff444648534d696e63686f2d573300580200005802000058020000"
+                                   "580200000e00000014000000000000000000003a00000000000010000000")
+            << PictureFault::Damaged;
         // Found by the fuzzer: a record size in the header that libwmf once allocated as given.
         QTest::newRow("wmf of 142 bytes whose header claims a 3.9 GB record")
             << QByteArray::fromHex("d7cdc69a000000000000b80bdc05a00500000000d55c0100090000033c00000002007073617578008e000000"

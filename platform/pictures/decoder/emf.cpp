@@ -45,6 +45,11 @@ QByteArray withoutCdata(const QByteArray& svg)
     return out;
 }
 
+uint32_t le32(const uint8_t* p)
+{
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
 // libemf2svg trusts the offsets and counts inside each record; libUEMF's
 // checks that they lie within the record come first, and a file with any
 // record that fails them is damaged.
@@ -53,12 +58,27 @@ bool recordsSafe(Bytes b)
     size_t at = 0;
     while (at + 8 <= b.size) {
         const uint8_t* r = b.data + at;
-        const uint32_t type = uint32_t(r[0]) | uint32_t(r[1]) << 8 | uint32_t(r[2]) << 16 | uint32_t(r[3]) << 24;
-        const uint32_t size = uint32_t(r[4]) | uint32_t(r[5]) << 8 | uint32_t(r[6]) << 16 | uint32_t(r[7]) << 24;
+        const uint32_t type = le32(r);
+        const uint32_t size = le32(r + 4);
         if (size < 8 || size % 4 || size > b.size - at)
             return false;
         if (!U_emf_record_safe(reinterpret_cast<const char*>(r)))
             return false;
+        // The header's description is converted as its count says, or up to
+        // its first NUL when the count is 0; libUEMF checks neither against
+        // the record.
+        if (type == 1 && size >= 68) {
+            const uint32_t chars = le32(r + 60), offset = le32(r + 64);
+            if (offset > size || (chars && chars > (size - offset) / 2))
+                return false;
+            if (!chars) {
+                bool ended = false;
+                for (uint32_t i = offset; i + 1 < size && !ended; i += 2)
+                    ended = r[i] == 0 && r[i + 1] == 0;
+                if (!ended)
+                    return false;
+            }
+        }
         at += size;
         if (type == 14)   // EMR_EOF
             return true;
