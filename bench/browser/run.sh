@@ -37,7 +37,7 @@ awk -v a="$a" -v b="$b" 'BEGIN { printf "ratio: %.3f (target <= 1.02)\n", a / b 
 
 # Starts a Homescape, skips the splash with a click, waits for the desktop; sets HS_PID and DESK.
 start_desktop() {
-    "$1" >/dev/null 2>&1 &
+    "$1" >/dev/null 2>"$W/homescape.log" &
     HS_PID=$!; PIDS+=($HS_PID)
     local splash= i
     for i in $(seq 200); do
@@ -50,7 +50,7 @@ start_desktop() {
         DESK=$(xdotool search --onlyvisible --name '^Zorva Homescape$' 2>/dev/null | head -n1 || true)
         [ -n "$DESK" ] && break; sleep 0.05
     done
-    [ -n "$DESK" ] || { echo "no desktop"; exit 1; }
+    [ -n "$DESK" ] || { echo "no desktop"; cat "$W/homescape.log"; exit 1; }
     sleep 1
 }
 stop_desktop() { kill "$HS_PID" 2>/dev/null || true; wait "$HS_PID" 2>/dev/null || true; }
