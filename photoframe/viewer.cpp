@@ -43,6 +43,8 @@ void Form2::on_Form_Load()
 {
     // Joined as it stands: a program in the root folder gets a doubled separator.
     app().helpFile = app().path() + QDir::separator() + QStringLiteral("Zorva.chm");
+    // Opening a picture then waits for its decode alone.
+    keepPictureDecoderReady();
     // The file the program was started with opens once the viewer shows,
     // after the handler that showed it: its message then has a window to sit on.
     if (!g_startupPicture.isEmpty()) {

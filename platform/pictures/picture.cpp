@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QTimer>
 
 #include <algorithm>
 #include <cerrno>
@@ -79,6 +80,9 @@ bool isEmf(const uchar* d, size_t n)
 
 } // namespace
 
+constexpr const char* PictureDecoderProgram = "zorva-picture-decoder";
+constexpr const char* EmfDecoder = "zorva-emf-decoder";
+
 // One decoder process and the socket to it. Every wait on it has a deadline;
 // whatever goes wrong ends with the process killed and reaped.
 class PictureDecoder {
@@ -88,31 +92,68 @@ public:
     PictureDecoder& operator=(const PictureDecoder&) = delete;
     ~PictureDecoder() { stop(); }
 
-    // Reads the file at `path` into a new decoder and learns what it is.
+    // Hands the file at `path` to a decoder and learns what it is.
     static std::shared_ptr<PictureDecoder> open(const QString& path, PictureFault* fault, wire::ProbeReply* info);
     PictureFault decode(QSize target, QImage* out);
 
+    // Starts the decoder that the next load will use, unless one is ready.
+    static void startSpare();
+
 private:
-    bool start(const char* program);
+    static std::shared_ptr<PictureDecoder> start(const char* program);
+    static std::shared_ptr<PictureDecoder> takeSpare();
+    bool running();
     void stop();
     bool send(const void* data, size_t n);
+    bool sendFile(const wire::FileHeader& header, int fd);
     bool receive(void* data, size_t n);
     // Why the conversation broke off: a time-out, or the process's end.
     PictureFault broken();
 
     pid_t m_pid = -1;
     int m_sock = -1;
+    QByteArray m_exe;
     Clock::time_point m_deadline;
     bool m_timedOut = false;
     bool m_closed = false;   // the decoder closed its end
 };
 
-bool PictureDecoder::start(const char* program)
+namespace {
+// A started decoder waiting for the next load, kept by programs that show
+// pictures for a living; the others start one for each load.
+std::shared_ptr<PictureDecoder> g_spare;
+bool g_keepSpare = false;
+
+QByteArray decoderPath(const char* program)
+{
+    return QFile::encodeName(decoderDir() + QLatin1Char('/') + QLatin1String(program));
+}
+
+// The decoder's environment: ours, with its allocator asking for huge pages.
+// A decoder touches megabytes once and ends; where page faults are dear (in a
+// virtual machine above all) they were a third of a photograph's decode.
+std::vector<char*> decoderEnvironment(std::vector<QByteArray>& store)
+{
+    QByteArray tunables = qgetenv("GLIBC_TUNABLES");
+    tunables = "GLIBC_TUNABLES=" + (tunables.isEmpty() ? QByteArray() : tunables + ':') + "glibc.malloc.hugetlb=1";
+    store = {tunables};
+    std::vector<char*> env;
+    for (char** e = environ; *e; ++e) {
+        if (std::strncmp(*e, "GLIBC_TUNABLES=", 15) != 0)
+            env.push_back(*e);
+    }
+    env.push_back(store.front().data());
+    env.push_back(nullptr);
+    return env;
+}
+} // namespace
+
+std::shared_ptr<PictureDecoder> PictureDecoder::start(const char* program)
 {
     int sv[2];
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) != 0)
-        return false;
-    const QByteArray exe = QFile::encodeName(decoderDir() + QLatin1Char('/') + QLatin1String(program));
+        return nullptr;
+    const QByteArray exe = decoderPath(program);
     posix_spawn_file_actions_t fa;
     posix_spawn_file_actions_init(&fa);
     posix_spawn_file_actions_adddup2(&fa, sv[1], 0);
@@ -120,18 +161,59 @@ bool PictureDecoder::start(const char* program)
     posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addclosefrom_np(&fa, 3);
     char* argv[] = {const_cast<char*>(program), nullptr};
+    std::vector<QByteArray> store;
+    std::vector<char*> env = decoderEnvironment(store);
     pid_t pid = -1;
-    const int rc = posix_spawn(&pid, exe.constData(), &fa, nullptr, argv, environ);
+    const int rc = posix_spawn(&pid, exe.constData(), &fa, nullptr, argv, env.data());
     posix_spawn_file_actions_destroy(&fa);
     ::close(sv[1]);
     if (rc != 0) {
         ::close(sv[0]);
-        return false;
+        return nullptr;
     }
     ::fcntl(sv[0], F_SETFL, ::fcntl(sv[0], F_GETFL) | O_NONBLOCK);
-    m_pid = pid;
-    m_sock = sv[0];
-    return true;
+    auto dec = std::make_shared<PictureDecoder>();
+    dec->m_pid = pid;
+    dec->m_sock = sv[0];
+    dec->m_exe = exe;
+    return dec;
+}
+
+bool PictureDecoder::running()
+{
+    if (m_pid <= 0)
+        return false;
+    pid_t r;
+    do
+        r = ::waitpid(m_pid, nullptr, WNOHANG);
+    while (r < 0 && errno == EINTR);
+    if (r == 0)
+        return true;
+    m_pid = -1;   // reaped
+    stop();
+    return false;
+}
+
+std::shared_ptr<PictureDecoder> PictureDecoder::takeSpare()
+{
+    std::shared_ptr<PictureDecoder> dec = std::move(g_spare);
+    g_spare.reset();
+    if (g_keepSpare && QCoreApplication::instance()) {
+        // The next one starts once this load is done and shown.
+        QTimer::singleShot(200, QCoreApplication::instance(), [] { PictureDecoder::startSpare(); });
+    }
+    // One started from elsewhere (the decoders' place changed) or one that
+    // has ended is of no use.
+    if (dec && dec->m_exe == decoderPath(PictureDecoderProgram) && dec->running())
+        return dec;
+    return start(PictureDecoderProgram);
+}
+
+void PictureDecoder::startSpare()
+{
+    if (g_spare && g_spare->m_exe == decoderPath(PictureDecoderProgram) && g_spare->running())
+        return;
+    g_spare = start(PictureDecoderProgram);
 }
 
 void PictureDecoder::stop()
@@ -247,44 +329,27 @@ std::shared_ptr<PictureDecoder> PictureDecoder::open(const QString& path, Pictur
         *fault = PictureFault::TooLarge;
         return nullptr;
     }
-    // Read, never mapped: a file cut short while it is read is only a short read.
-    std::vector<char> buf(size_t(256) << 10);
-    auto readSome = [&](char* to, size_t n) {
-        for (;;) {
-            const ssize_t got = ::read(fd, to, n);
-            if (got < 0 && errno == EINTR)
-                continue;
-            return got;
-        }
-    };
-    ssize_t got = readSome(buf.data(), std::min(buf.size(), size_t(st.st_size)));
+    // Enhanced metafiles have a decoder of their own.
+    uchar head[44];
+    ssize_t got;
+    do
+        got = ::pread(fd, head, sizeof head, 0);
+    while (got < 0 && errno == EINTR);
     if (got <= 0) {
         *fault = got == 0 ? PictureFault::Damaged : PictureFault::Unreadable;
         return nullptr;
     }
-    auto dec = std::make_shared<PictureDecoder>();
-    if (!dec->start(isEmf(reinterpret_cast<const uchar*>(buf.data()), size_t(got)) ? "zorva-emf-decoder"
-                                                                                   : "zorva-picture-decoder")) {
+    std::shared_ptr<PictureDecoder> dec =
+        isEmf(head, size_t(got)) ? start(EmfDecoder) : takeSpare();
+    if (!dec) {
         *fault = PictureFault::Failed;
         return nullptr;
     }
     dec->m_deadline = Clock::now() + std::chrono::milliseconds(g_timeoutMs);
-    const wire::FileHeader head{wire::Magic, 0, quint64(st.st_size)};
-    quint64 left = quint64(st.st_size);
-    bool ok = dec->send(&head, sizeof head);
-    while (ok && left) {
-        ok = dec->send(buf.data(), size_t(got));
-        left -= quint64(got);
-        if (!ok || !left)
-            break;
-        got = readSome(buf.data(), size_t(std::min<quint64>(buf.size(), left)));
-        if (got <= 0) {
-            // Cut short (or unreadable) while it was read.
-            *fault = got == 0 ? PictureFault::Damaged : PictureFault::Unreadable;
-            return nullptr;
-        }
-    }
-    if (!ok || !dec->receive(info, sizeof *info) || info->magic != wire::Magic) {
+    // The decoder reads the file itself (never mapped: a file cut short while
+    // it is read is only a short read), so its bytes are copied once.
+    const wire::FileHeader header{wire::Magic, 0, quint64(st.st_size)};
+    if (!dec->sendFile(header, fd) || !dec->receive(info, sizeof *info) || info->magic != wire::Magic) {
         *fault = dec->broken();
         return nullptr;
     }
@@ -298,6 +363,28 @@ std::shared_ptr<PictureDecoder> PictureDecoder::open(const QString& path, Pictur
         return nullptr;
     }
     return dec;
+}
+
+bool PictureDecoder::sendFile(const wire::FileHeader& header, int fd)
+{
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
+    iovec iov{const_cast<wire::FileHeader*>(&header), sizeof header};
+    msghdr msg{};
+    msg.msg_iov = &iov;
+    msg.msg_iovlen = 1;
+    msg.msg_control = control;
+    msg.msg_controllen = sizeof control;
+    cmsghdr* c = CMSG_FIRSTHDR(&msg);
+    c->cmsg_level = SOL_SOCKET;
+    c->cmsg_type = SCM_RIGHTS;
+    c->cmsg_len = CMSG_LEN(sizeof(int));
+    std::memcpy(CMSG_DATA(c), &fd, sizeof(int));
+    // The socket is empty and the header small: it goes whole or not at all.
+    ssize_t put;
+    do
+        put = ::sendmsg(m_sock, &msg, MSG_NOSIGNAL);
+    while (put < 0 && errno == EINTR);
+    return put == ssize_t(sizeof header);
 }
 
 PictureFault PictureDecoder::decode(QSize target, QImage* out)
@@ -400,6 +487,12 @@ QStringList pictureFilePatterns()
     return {QStringLiteral("*.bmp"), QStringLiteral("*.dib"), QStringLiteral("*.ico"), QStringLiteral("*.cur"),
             QStringLiteral("*.wmf"), QStringLiteral("*.emf"), QStringLiteral("*.jpg"), QStringLiteral("*.jpeg"),
             QStringLiteral("*.jpe"), QStringLiteral("*.jfif"), QStringLiteral("*.gif"), QStringLiteral("*.png")};
+}
+
+void keepPictureDecoderReady()
+{
+    g_keepSpare = true;
+    PictureDecoder::startSpare();
 }
 
 void setPictureDecoderDir(const QString& dir)

@@ -79,6 +79,9 @@ Picture loadPicture(const QString& path, PictureFault* fault = nullptr);
 // The kinds of picture files the loader reads, as file-name patterns.
 QStringList pictureFilePatterns();
 
+// Keeps a decoder process started ahead of the next load, so that opening a
+// picture does not wait for one to start. For programs that show pictures.
+void keepPictureDecoderReady();
 // Where the decoder programs are; by default the program's own directory.
 void setPictureDecoderDir(const QString& dir);
 // How long one decode may take, in ms (Picture::TimeoutMs unless set).

@@ -14,9 +14,20 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 
+#include "platform/pictures/wire.h"
+
 #include <climits>
+#include <csignal>
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
 
 using namespace zorva;
 using namespace testpictures;
@@ -60,6 +71,73 @@ QColor shownAt(const QImage& img, int x, int y)
     p.drawImage(QPoint(0, 0), img, QRect(x, y, 1, 1));
     p.end();
     return one.pixelColor(0, 0);
+}
+
+// This process's picture decoders that have not ended, by pid.
+QList<int> runningDecoders()
+{
+    QList<int> found;
+    const QStringList pids = QDir(QStringLiteral("/proc")).entryList({QStringLiteral("[0-9]*")}, QDir::Dirs);
+    for (const QString& pid : pids) {
+        QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!f.open(QIODevice::ReadOnly))
+            continue;
+        // pid (comm) state ppid ...
+        const QByteArray stat = f.readAll();
+        const int close = stat.lastIndexOf(')');
+        const QList<QByteArray> rest = stat.mid(close + 2).split(' ');
+        if (stat.contains("(zorva-picture-d") && rest.size() > 1 && rest[0] != "Z" && rest[1].toInt() == getpid())
+            found << pid.toInt();
+    }
+    return found;
+}
+
+// Talks to a decoder as the loader does: sends the header and, if given, a
+// descriptor; returns the fault it answers, or -1 when it ends without one.
+int askDecoder(quint64 length, int fd)
+{
+    int sv[2];
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) != 0)
+        return -2;
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_adddup2(&fa, sv[1], 0);
+    const QByteArray exe = QByteArray(ZORVA_DECODER_DIR) + "/zorva-picture-decoder";
+    char* argv[] = {const_cast<char*>("zorva-picture-decoder"), nullptr};
+    pid_t pid = -1;
+    const int rc = posix_spawn(&pid, exe.constData(), &fa, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&fa);
+    close(sv[1]);
+    if (rc != 0)
+        return -2;
+    wire::FileHeader head{wire::Magic, 0, length};
+    iovec iov{&head, sizeof head};
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
+    msghdr msg{};
+    msg.msg_iov = &iov;
+    msg.msg_iovlen = 1;
+    if (fd >= 0) {
+        msg.msg_control = control;
+        msg.msg_controllen = sizeof control;
+        cmsghdr* c = CMSG_FIRSTHDR(&msg);
+        c->cmsg_level = SOL_SOCKET;
+        c->cmsg_type = SCM_RIGHTS;
+        c->cmsg_len = CMSG_LEN(sizeof(int));
+        memcpy(CMSG_DATA(c), &fd, sizeof fd);
+    }
+    int answer = -2;
+    if (sendmsg(sv[0], &msg, MSG_NOSIGNAL) == ssize_t(sizeof head)) {
+        wire::ProbeReply reply{};
+        pollfd pfd{sv[0], POLLIN, 0};
+        if (poll(&pfd, 1, 10000) == 1) {
+            const ssize_t got = recv(sv[0], &reply, sizeof reply, MSG_WAITALL);
+            answer = got == ssize_t(sizeof reply) && reply.magic == wire::Magic ? reply.fault : -1;
+        }
+    }
+    close(sv[0]);
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    return answer;
 }
 
 } // namespace
@@ -390,6 +468,77 @@ private slots:
         setPictureDecodeTimeout(Picture::TimeoutMs);
         QCOMPARE(got, fault);
         QVERIFY(p.isNull());
+    }
+
+    // The decoder is handed the file itself and reads what it is told is
+    // there: a file shorter than that (cut while it was handed over) is damaged.
+    void decoderReadsTheFileItIsGiven_data()
+    {
+        QTest::addColumn<int>("extra");   // bytes announced beyond the file's end
+        QTest::addColumn<QString>("given");
+        QTest::addColumn<int>("answer");   // its fault; -1 when it ends without one
+        QTest::newRow("the whole file") << 0 << "file" << int(wire::None);
+        QTest::newRow("shorter than announced") << 100 << "file" << int(wire::Damaged);
+        QTest::newRow("no file with the header") << 0 << "nothing" << -1;
+        QTest::newRow("a pipe, not a file") << 0 << "pipe" << int(wire::Unreadable);
+    }
+    void decoderReadsTheFileItIsGiven()
+    {
+        QFETCH(int, extra);
+        QFETCH(QString, given);
+        QFETCH(int, answer);
+        const QString file = saved("handed.png", solid(40, 30, Qt::blue), "png");
+        int fd = -1, pipeEnds[2] = {-1, -1};
+        if (given == QLatin1String("file"))
+            fd = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC);
+        if (given == QLatin1String("pipe")) {
+            QCOMPARE(pipe2(pipeEnds, O_CLOEXEC), 0);
+            fd = pipeEnds[0];
+        }
+        const int got = askDecoder(quint64(QFileInfo(file).size() + extra), fd);
+        for (int f : {fd, pipeEnds[1]})
+            if (f >= 0)
+                ::close(f);
+        QCOMPARE(got, answer);
+    }
+
+    // A viewer keeps a decoder started for its next load. One that has ended
+    // since, or one started from the decoders' old place, is not used.
+    void readyDecoder_data()
+    {
+        QTest::addColumn<QString>("meanwhile");
+        QTest::addColumn<PictureFault>("fault");
+        QTest::newRow("ready") << QString() << PictureFault::None;
+        QTest::newRow("it ended") << "kill" << PictureFault::None;
+        QTest::newRow("decoders moved") << "move" << PictureFault::Failed;
+    }
+    void readyDecoder()
+    {
+        QFETCH(QString, meanwhile);
+        QFETCH(PictureFault, fault);
+        keepPictureDecoderReady();
+        QTRY_COMPARE(runningDecoders().size(), 1);
+        const int ready = runningDecoders().front();
+        QTemporaryDir dir;
+        if (meanwhile == QLatin1String("kill")) {
+            ::kill(ready, SIGKILL);
+            QTRY_VERIFY(!runningDecoders().contains(ready));
+        } else if (meanwhile == QLatin1String("move")) {
+            QVERIFY(writeFile(dir.filePath("zorva-picture-decoder"), "#!/bin/sh\nkill -SEGV $$\n"));
+            QFile::setPermissions(dir.filePath("zorva-picture-decoder"), QFile::ReadOwner | QFile::ExeOwner);
+            setPictureDecoderDir(dir.path());
+        }
+        PictureFault got = PictureFault::None;
+        Picture p = loadPicture(saved("ready.png", solid(30, 20, Qt::green), "png"), &got);
+        setPictureDecoderDir(QStringLiteral(ZORVA_DECODER_DIR));
+        QCOMPARE(got, fault);
+        if (fault == PictureFault::None) {
+            QCOMPARE(p.prepare(QSize(30, 20)), PictureFault::None);
+            QCOMPARE(p.image().pixelColor(5, 5), QColor(Qt::green));
+        }
+        // Used or thrown away, and another started once the load is over.
+        QTRY_VERIFY(!runningDecoders().contains(ready));
+        QTRY_COMPARE(runningDecoders().size(), 1);
     }
 
     void fileChangedAfterLoading()

@@ -4,6 +4,8 @@
 #include <cerrno>
 #include <cstring>
 #include <new>
+#include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace zorva::codecs {
@@ -40,6 +42,53 @@ bool writeAll(const void* buf, size_t n)
     return true;
 }
 
+// The header, and the file it speaks of as a descriptor beside it; -1 when
+// none came.
+bool readHeader(wire::FileHeader* head, int* fd)
+{
+    *fd = -1;
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))];
+    iovec iov{head, sizeof *head};
+    msghdr msg{};
+    msg.msg_iov = &iov;
+    msg.msg_iovlen = 1;
+    msg.msg_control = control;
+    msg.msg_controllen = sizeof control;
+    ssize_t got;
+    do
+        got = ::recvmsg(0, &msg, MSG_CMSG_CLOEXEC);
+    while (got < 0 && errno == EINTR);
+    if (got <= 0)
+        return false;
+    for (cmsghdr* c = CMSG_FIRSTHDR(&msg); c; c = CMSG_NXTHDR(&msg, c)) {
+        if (c->cmsg_level == SOL_SOCKET && c->cmsg_type == SCM_RIGHTS && c->cmsg_len == CMSG_LEN(sizeof(int)))
+            std::memcpy(fd, CMSG_DATA(c), sizeof(int));
+    }
+    if (size_t(got) < sizeof *head && !readAll(reinterpret_cast<uint8_t*>(head) + got, sizeof *head - size_t(got)))
+        return false;
+    return !(msg.msg_flags & MSG_CTRUNC);
+}
+
+// Exactly n bytes from the start of the file; fewer there (it shrank) is a
+// damaged picture.
+Fault readFile(int fd, uint8_t* p, size_t n)
+{
+    struct stat st{};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+        return Fault::Unreadable;
+    for (off_t at = 0; n;) {
+        const ssize_t got = ::pread(fd, p, n, at);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return got == 0 ? Fault::Damaged : Fault::Unreadable;
+        p += got;
+        at += got;
+        n -= size_t(got);
+    }
+    return Fault::None;
+}
+
 bool replyProbe(const Info& info)
 {
     wire::ProbeReply r{};
@@ -61,7 +110,10 @@ int serve(sandbox::Allow allow)
     // the decoders' buffers.
     sandbox::limitResources(BudgetBytes, CpuSeconds);
     wire::FileHeader head{};
-    if (!readAll(&head, sizeof head) || head.magic != wire::Magic)
+    int fd = -1;
+    const bool headed = readHeader(&head, &fd);
+    struct Closer { int& fd; ~Closer() { if (fd >= 0) ::close(fd); } } closer{fd};
+    if (!headed || head.magic != wire::Magic || fd < 0)
         return 2;
     const size_t inUse = sandbox::addressSpaceInUse();
     const size_t reserve = size_t(16) << 20;   // stacks, libraries' own small allocations
@@ -80,8 +132,14 @@ int serve(sandbox::Allow allow)
         replyProbe(big);
         return 0;
     }
-    if (!readAll(file.data(), file.size()))
-        return 2;
+    if (const Fault f = readFile(fd, file.data(), file.size()); f != Fault::None) {
+        Info cut;
+        cut.fault = f;
+        replyProbe(cut);
+        return 0;
+    }
+    ::close(fd);
+    fd = -1;
     setMemoryLimit(BudgetBytes - inUse - reserve - file.size());
     if (!sandbox::enter(allow))
         return 3;
