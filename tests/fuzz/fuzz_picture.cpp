@@ -58,6 +58,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Image small = decode(b, kind, 48, 48);
     if (small.fault == Fault::None && small.pixels.size() != size_t(small.width) * small.height)
         std::abort();
+    // At an eighth, a plain JPEG takes the decoder's short way: it must give
+    // what libjpeg gives, pixels and verdict.
+    if (kind == Kind::Jpeg) {
+        const uint32_t w = (info.width + 7) / 8, h = (info.height + 7) / 8;
+        const Image shortWay = decodeJpeg(b, w, h);
+        setJpegEighthShortcut(false);
+        const Image library = decodeJpeg(b, w, h);
+        setJpegEighthShortcut(true);
+        if (shortWay.fault != library.fault || shortWay.width != library.width || shortWay.height != library.height
+            || shortWay.pixels != library.pixels)
+            std::abort();
+    }
     if (uint64_t(info.width) * info.height <= 256 * 256) {
         Image whole = decode(b, kind, info.width, info.height);
         if (whole.fault == Fault::None && whole.pixels.size() != size_t(whole.width) * whole.height)

@@ -1,6 +1,8 @@
 #include "codecs.h"
+#include "jpegeighth.h"
 #include "shrink.h"
 
+#include <algorithm>
 #include <csetjmp>
 #include <memory>
 #include <cstdio>
@@ -12,6 +14,8 @@ static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "ARGB32 words are writt
 namespace zorva::codecs {
 
 namespace {
+
+bool g_eighthShortcut = true;
 
 struct ErrorMgr {
     jpeg_error_mgr pub;
@@ -71,6 +75,11 @@ struct Decompress {
 
 } // namespace
 
+void setJpegEighthShortcut(bool on)
+{
+    g_eighthShortcut = on;
+}
+
 Info probeJpeg(Bytes b)
 {
     Info out;
@@ -114,6 +123,17 @@ Image decodeJpeg(Bytes b, uint32_t w, uint32_t h)
         jpeg_calc_output_dimensions(&d.info);
         if (d.info.output_width >= w && d.info.output_height >= h)
             break;
+    }
+    if (d.info.scale_num == 1 && g_eighthShortcut) {
+        const uint32_t fw = std::min(w, uint32_t(d.info.output_width)), fh = std::min(h, uint32_t(d.info.output_height));
+        try {
+            Shrinker eighth(d.info.output_width, d.info.output_height, fw, fh);
+            if (decodeEighth(d.info, d.info.src->next_input_byte, d.info.src->bytes_in_buffer, eighth))
+                return eighth.finish();
+        } catch (const std::bad_alloc&) {
+            out.fault = Fault::TooLarge;
+            return out;
+        }
     }
     const bool cmyk = d.info.jpeg_color_space == JCS_CMYK || d.info.jpeg_color_space == JCS_YCCK;
     d.info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRA;
