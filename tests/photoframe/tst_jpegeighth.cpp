@@ -77,6 +77,7 @@ QByteArray encode(int w, int h, const Encoding& e)
 // took the file, and the two pictures.
 struct Both {
     bool taken = false;
+    bool halves = false;   // two threads, the second one's half used
     Image library, shortWay;
 };
 
@@ -99,7 +100,7 @@ Both decodeBoth(const QByteArray& file)
     jpeg_mem_src(&d, b.data, (unsigned long)b.size);
     if (jpeg_read_header(&d, TRUE) == JPEG_HEADER_OK && w && h) {
         Shrinker out(w, h, w, h);
-        r.taken = decodeEighth(d, d.src->next_input_byte, d.src->bytes_in_buffer, out);
+        r.taken = decodeEighth(d, d.src->next_input_byte, d.src->bytes_in_buffer, out, &r.halves);
     }
     jpeg_destroy_decompress(&d);
     return r;
@@ -120,14 +121,16 @@ private slots:
         QTest::addColumn<int>("restart");
         QTest::addColumn<bool>("optimized");
         QTest::addColumn<bool>("taken");
-        auto row = [](const char* name, QSize s, Sampling sm, int q, int restart, bool opt, bool taken) {
-            QTest::newRow(name) << s << int(sm) << q << restart << opt << taken;
+        QTest::addColumn<bool>("halves");
+        auto row = [](const char* name, QSize s, Sampling sm, int q, int restart, bool opt, bool taken,
+                      bool halves = false) {
+            QTest::newRow(name) << s << int(sm) << q << restart << opt << taken << halves;
         };
-        row("4:2:0", QSize(1234, 777), Sampling::S420, 90, 0, false, true);
+        row("4:2:0", QSize(1234, 777), Sampling::S420, 90, 0, false, true, true);
         row("4:2:0 coarse", QSize(640, 480), Sampling::S420, 15, 0, false, true);
-        row("4:2:0 finest (long codes, large values)", QSize(640, 480), Sampling::S420, 100, 0, false, true);
-        row("4:2:0 optimised tables", QSize(801, 603), Sampling::S420, 85, 0, true, true);
-        row("4:4:4", QSize(999, 555), Sampling::S444, 90, 0, false, true);
+        row("4:2:0 finest (long codes, large values)", QSize(640, 480), Sampling::S420, 100, 0, false, true, true);
+        row("4:2:0 optimised tables", QSize(801, 603), Sampling::S420, 85, 0, true, true, true);
+        row("4:4:4", QSize(999, 555), Sampling::S444, 90, 0, false, true, true);
         row("grey", QSize(1001, 601), Sampling::Grey, 75, 0, false, true);
         row("restart every 3 MCUs", QSize(1001, 601), Sampling::S420, 80, 3, false, true);
         row("restart every MCU", QSize(300, 200), Sampling::S444, 80, 1, false, true);
@@ -135,6 +138,11 @@ private slots:
         row("one pixel", QSize(1, 1), Sampling::S420, 90, 0, false, true);
         row("one block, odd edges", QSize(17, 9), Sampling::S420, 90, 0, false, true);
         row("4:2:2 is libjpeg's", QSize(640, 480), Sampling::S422, 90, 0, false, false);
+        // Scans large enough for two threads.
+        row("4:2:0, in halves", QSize(2400, 1600), Sampling::S420, 92, 0, false, true, true);
+        row("4:4:4, in halves", QSize(1600, 1200), Sampling::S444, 92, 0, true, true, true);
+        row("grey, in halves", QSize(2000, 1500), Sampling::Grey, 95, 0, false, true, true);
+        row("restarts keep to one thread", QSize(2400, 1600), Sampling::S420, 92, 5, false, true, false);
     }
     void sameAsLibjpeg()
     {
@@ -144,6 +152,7 @@ private slots:
         QFETCH(int, restart);
         QFETCH(bool, optimized);
         QFETCH(bool, taken);
+        QFETCH(bool, halves);
         Encoding e;
         e.sampling = Sampling(sampling);
         e.quality = quality;
@@ -151,6 +160,7 @@ private slots:
         e.optimized = optimized;
         const Both r = decodeBoth(encode(size.width(), size.height(), e));
         QCOMPARE(r.taken, taken);
+        QCOMPARE(r.halves, halves);
         QCOMPARE(r.library.fault, Fault::None);
         QCOMPARE(r.shortWay.fault, Fault::None);
         QCOMPARE(r.shortWay.width, r.library.width);
@@ -187,6 +197,14 @@ private slots:
         QVERIFY(rst > 0);
         wrongRestart[rst + 1] = char(0xD3);
         QTest::newRow("a restart marker out of turn") << wrongRestart;
+        // The same damage where the second thread decodes.
+        const QByteArray large = encode(2400, 1600, Encoding{});
+        QTest::newRow("large, cut in its second half") << large.left(large.size() * 3 / 4);
+        QByteArray changed = large;
+        for (int i = int(large.size() * 0.6); i < large.size() - 10; i += 50021)
+            changed[i] = char(changed[i] ^ 0x33);
+        QTest::newRow("large, bytes changed in its second half") << changed;
+        QTest::newRow("large, no end marker") << large.left(large.size() - 2);
     }
     void leftToLibjpeg()
     {

@@ -6,9 +6,14 @@
 // shows. Anything out of the ordinary is left to libjpeg, whose judgement of
 // damaged data (warnings, resynchronising) then holds.
 #include "jpegeighth.h"
+#include "pagebuffer.h"
 
+#include <array>
+#include <atomic>
 #include <cstring>
 #include <jpeglib.h>
+#include <system_error>
+#include <thread>
 
 namespace zorva::codecs {
 
@@ -16,10 +21,10 @@ namespace {
 
 // Zigzag position to natural position; past 63 stays at 63, as libjpeg's does,
 // so a run that overshoots lands on the last coefficient.
-constexpr uint8_t NaturalOrder[64 + 16] = {
-    0,  1,  8,  16, 9,  2,  3,  10, 17, 24, 32, 25, 18, 11, 4,  5,  12, 19, 26, 33, 40, 48, 41, 34, 27, 20, 13,
-    6,  7,  14, 21, 28, 35, 42, 49, 56, 57, 50, 43, 36, 29, 22, 15, 23, 30, 37, 44, 51, 58, 59, 52, 45, 38, 31,
-    39, 46, 53, 60, 61, 54, 47, 55, 62, 63, 63, 63, 63, 63, 63, 63, 63, 63, 63, 63, 63, 63, 63, 63, 63, 63};
+constexpr uint8_t NaturalOrder[64 + 16]
+    = {0, 1, 8, 16, 9, 2, 3, 10, 17, 24, 32, 25, 18, 11, 4, 5, 12, 19, 26, 33, 40, 48, 41, 34, 27, 20, 13, 6, 7, 14, 21,
+        28, 35, 42, 49, 56, 57, 50, 43, 36, 29, 22, 15, 23, 30, 37, 44, 51, 58, 59, 52, 45, 38, 31, 39, 46, 53, 60, 61,
+        54, 47, 55, 62, 63, 63, 63, 63, 63, 63, 63, 63, 63, 63, 63, 63, 63, 63, 63, 63, 63};
 
 constexpr int LookBits = 9;
 // An AC coefficient whose code and value bits together fit this many bits is
@@ -29,15 +34,16 @@ constexpr int CoefBits = 11;
 struct Coef {
     int16_t value;
     uint8_t length;   // code and value bits; 0: decode it the long way
-    uint8_t advance;  // positions moved on: run + 1, 16 for a run of 16 zeros, 0 at the end of the block
+    uint8_t advance;   // positions moved on: run + 1, 16 for a run of 16 zeros, 0
+                       // at the end of the block
 };
 
 // A Huffman table ready for decoding: codes up to LookBits long by one
 // look-up, longer ones by the canonical limits.
 struct Table {
     uint16_t fast[1 << LookBits];   // length << 8 | symbol; 0 when longer
-    Coef coef[1 << CoefBits];       // AC tables only
-    int32_t maxcode[18];            // largest code of each length, -1 when none
+    Coef coef[1 << CoefBits];   // AC tables only
+    int32_t maxcode[18];   // largest code of each length, -1 when none
     int32_t valoffset[18];
     uint8_t values[256];
 
@@ -82,7 +88,7 @@ struct Table {
         for (uint32_t i = 0; i < 1u << CoefBits; ++i) {
             const uint16_t e = fast[i >> (CoefBits - LookBits)];
             Coef& c = coef[i];
-            c = Coef{0, 0, 0};
+            c = Coef {0, 0, 0};
             if (!e)
                 continue;
             const int l = e >> 8, run = (e & 0xFF) >> 4, size = e & 15;
@@ -106,7 +112,11 @@ struct Table {
 // any of them can be told afterwards.
 class Bits {
 public:
-    Bits(const uint8_t* p, const uint8_t* end) : m_p(p), m_end(end) {}
+    Bits(const uint8_t* p, const uint8_t* end)
+        : m_p(p)
+        , m_end(end)
+    {
+    }
 
     [[gnu::always_inline]] void fill()
     {
@@ -124,6 +134,7 @@ public:
                 const int bytes = (64 - m_count) >> 3;
                 m_p += bytes;
                 m_count += bytes * 8;
+                m_appended += uint64_t(bytes) * 8;
                 return;
             }
         }
@@ -133,8 +144,10 @@ public:
                 byte = *m_p;
                 if (byte != 0xFF) {
                     ++m_p;
+                    m_appended += 8;
                 } else if (m_p + 1 < m_end && m_p[1] == 0) {
                     m_p += 2;
+                    m_appended += 8;
                 } else {
                     m_marker = true;
                     byte = 0;
@@ -171,6 +184,8 @@ public:
 
     // Bits of the stream itself still unread; negative once padding was used.
     int realLeft() const { return m_count - m_padding; }
+    // Bits of the stream used so far, stuffing left out.
+    uint64_t consumed() const { return m_appended - uint64_t(m_count - m_padding); }
 
     // At a restart marker RSTn after what is left of the byte: steps over it.
     bool restart(int n)
@@ -183,6 +198,7 @@ public:
         m_buf = 0;
         m_count = 0;
         m_padding = 0;
+        m_appended = 0;
         return true;
     }
 
@@ -192,6 +208,7 @@ private:
     uint64_t m_buf = 0;
     int m_count = 0;
     int m_padding = 0;
+    uint64_t m_appended = 0;
     bool m_marker = false;
 };
 
@@ -226,9 +243,8 @@ struct Component {
     const Table* dc;
     const Table* ac;
     const JQUANT_TBL* quant;
-    int h, v;            // blocks in an MCU
+    int h, v;   // blocks in an MCU
     bool twoByTwo = false;   // drawn as 2 x 2 pixels a block, from its low coefficients
-    int pred = 0;        // the previous block's DC
 };
 
 // The range limit of libjpeg's IDCT output: the centre added, and values
@@ -307,165 +323,420 @@ inline uint8_t clampSample(int v)
     return uint8_t(v < 0 ? 0 : v > 255 ? 255 : v);
 }
 
-} // namespace
+// What one MCU leaves: the DC of each luma block, and of each chroma block its
+// DC and, when it is drawn 2 x 2, the coefficients that drawing reads.
+constexpr uint8_t LowCoefs[25]
+    = {0, 1, 3, 5, 7, 8, 9, 11, 13, 15, 24, 25, 27, 29, 31, 40, 41, 43, 45, 47, 56, 57, 59, 61, 63};
+// Zigzag position to its place among those, or -1.
+constexpr std::array<int8_t, 80> LowPlace = [] {
+    std::array<int8_t, 80> t {};
+    for (int k = 0; k < 80; ++k) {
+        t[k] = -1;
+        for (int i = 0; i < 25; ++i)
+            if (LowCoefs[i] == NaturalOrder[k])
+                t[k] = int8_t(i);
+    }
+    return t;
+}();
 
-bool decodeEighth(jpeg_decompress_struct& info, const uint8_t* scan, size_t scanBytes, Shrinker& out)
-{
-    if (info.progressive_mode || info.arith_code || info.data_precision != 8 || info.Ss != 0 || info.Se != 63
-        || info.Ah != 0 || info.Al != 0 || info.comps_in_scan != info.num_components || info.image_width == 0
-        || info.image_height == 0 || out.srcWidth() != (info.image_width + 7) / 8)
-        return false;
-    const bool grey = info.num_components == 1 && info.jpeg_color_space == JCS_GRAYSCALE;
-    const bool ycc = info.num_components == 3 && info.jpeg_color_space == JCS_YCbCr;
-    if (!grey && !ycc)
-        return false;
+struct Mcu {
+    int32_t luma[4];
+    int32_t chromaDc[2];
+    int16_t chroma[2][25];
+};
 
-    Table tables[6];
+struct Frame {
     Component comps[3];
-    const int n = info.num_components;
-    for (int i = 0; i < n; ++i) {
-        const jpeg_component_info* c = info.cur_comp_info[i];
-        if (!c || c->component_index != i || c->quant_tbl_no < 0 || c->quant_tbl_no >= NUM_QUANT_TBLS
-            || c->dc_tbl_no < 0 || c->dc_tbl_no >= NUM_HUFF_TBLS || c->ac_tbl_no < 0 || c->ac_tbl_no >= NUM_HUFF_TBLS)
-            return false;
-        Component& k = comps[i];
-        k.quant = info.quant_tbl_ptrs[c->quant_tbl_no];
-        if (!k.quant || !tables[2 * i].build(info.dc_huff_tbl_ptrs[c->dc_tbl_no], true)
-            || !tables[2 * i + 1].build(info.ac_huff_tbl_ptrs[c->ac_tbl_no], false))
-            return false;
-        k.dc = &tables[2 * i];
-        k.ac = &tables[2 * i + 1];
-        k.h = grey ? 1 : c->h_samp_factor;
-        k.v = grey ? 1 : c->v_samp_factor;
-    }
-    // Full-size chroma, or half in both directions, which libjpeg draws at
-    // 2 x 2 a block: no upsampling either way.
+    int n = 0;
+    bool grey = false;
     int mcuW = 1, mcuH = 1;
-    if (ycc) {
-        if (comps[1].h != 1 || comps[1].v != 1 || comps[2].h != 1 || comps[2].v != 1 || comps[0].h != comps[0].v
-            || (comps[0].h != 1 && comps[0].h != 2))
-            return false;
-        mcuW = mcuH = comps[0].h;
-        comps[1].twoByTwo = comps[2].twoByTwo = mcuW == 2;
+    uint32_t ow = 0, oh = 0, mcusAcross = 0, mcuRows = 0;
+};
+
+// One MCU's blocks; false for a code in no table or a read past the data.
+[[gnu::always_inline]] inline bool decodeMcu(Bits& bits, const Frame& f, int32_t pred[3], Mcu& out)
+{
+    int lumaAt = 0;
+    for (int ci = 0; ci < f.n; ++ci) {
+        const Component& c = f.comps[ci];
+        for (int b = 0; b < c.h * c.v; ++b) {
+            const int s = decodeSymbol(bits, *c.dc);
+            if (s < 0)
+                return false;
+            const int diff = extend(bits.take(s), s);
+            // libjpeg refuses a DC that no longer fits an int.
+            if ((diff > 0 && pred[ci] > (1 << 30)) || (diff < 0 && pred[ci] < -(1 << 30)))
+                return false;
+            pred[ci] += diff;
+            int16_t* low = ci ? out.chroma[ci - 1] : nullptr;
+            if (c.twoByTwo)
+                std::memset(low, 0, sizeof out.chroma[0]);
+            for (int k = 1; k < 64; ++k) {
+                bits.need32();
+                const Coef& e = c.ac->coef[bits.peek(CoefBits)];
+                if (e.length) {
+                    bits.drop(e.length);
+                    if (!e.advance)
+                        break;
+                    k += e.advance - 1;
+                    if (c.twoByTwo && LowPlace[k] >= 0)
+                        low[LowPlace[k]] = e.value;
+                    continue;
+                }
+                const int sym = decodeSymbol(bits, *c.ac);
+                if (sym < 0)
+                    return false;
+                const int run = sym >> 4, size = sym & 15;
+                if (size == 0) {
+                    if (run != 15)
+                        break;
+                    k += 15;
+                    continue;
+                }
+                k += run;
+                const uint32_t v = bits.take(size);
+                if (c.twoByTwo && LowPlace[k] >= 0)
+                    low[LowPlace[k]] = int16_t(extend(v, size));
+            }
+            if (ci == 0)
+                out.luma[lumaAt++] = pred[0];
+            else
+                out.chromaDc[ci - 1] = pred[ci];
+        }
+    }
+    return bits.realLeft() >= 0;
+}
+
+// Pixels of one row of MCUs, a row at a time into the shrinker.
+class Renderer {
+public:
+    Renderer(const Frame& f, Shrinker& out)
+        : m_f(f)
+        , m_out(out)
+        , m_rowW(size_t(f.mcusAcross) * f.mcuW)
+        , m_planes(m_rowW * f.mcuH * 3)
+        , m_argb(f.ow)
+    {
     }
 
-    const uint32_t ow = (info.image_width + 7) / 8, oh = (info.image_height + 7) / 8;
-    const uint32_t mcusAcross = (ow + mcuW - 1) / mcuW, mcuRows = (oh + mcuH - 1) / mcuH;
-    // One MCU row of samples: the luma at its own size, each chroma at full size.
-    const size_t rowW = size_t(mcusAcross) * mcuW;
-    if (rowW * mcuH * 3 + ow * 4 > memoryLimit())
-        return false;
-    std::vector<uint8_t> planes(rowW * mcuH * 3);
-    std::vector<uint32_t> argb(ow);
-    uint8_t* const plane[3] = {planes.data(), planes.data() + rowW * mcuH, planes.data() + rowW * mcuH * 2};
+    void row(uint32_t my, const Mcu* mcus)
+    {
+        static const ColourTables colour;
+        const RangeLimit& limit = rangeLimit();
+        const Frame& f = m_f;
+        uint8_t* plane[3] = {m_planes.data(), m_planes.data() + m_rowW * f.mcuH, m_planes.data() + m_rowW * f.mcuH * 2};
+        alignas(16) int16_t block[64];
+        for (uint32_t mx = 0; mx < f.mcusAcross; ++mx) {
+            const Mcu& m = mcus[mx];
+            const size_t x = size_t(mx) * f.mcuW;
+            const UINT16* q = f.comps[0].quant->quantval;
+            for (int by = 0; by < f.mcuH; ++by)
+                for (int bx = 0; bx < f.mcuW; ++bx)
+                    plane[0][by * m_rowW + x + bx]
+                        = limit((int32_t(int16_t(m.luma[by * f.mcuW + bx])) * q[0] + 4) >> 3);
+            for (int ci = 1; ci < f.n; ++ci) {
+                const Component& c = f.comps[ci];
+                uint8_t* p = plane[ci];
+                if (c.twoByTwo) {
+                    std::memset(block, 0, sizeof block);
+                    for (int i = 0; i < 25; ++i)
+                        block[LowCoefs[i]] = m.chroma[ci - 1][i];
+                    block[0] = int16_t(m.chromaDc[ci - 1]);
+                    uint8_t px[4];
+                    idct2x2(block, c.quant->quantval, px);
+                    p[x] = px[0];
+                    p[x + 1] = px[1];
+                    p[m_rowW + x] = px[2];
+                    p[m_rowW + x + 1] = px[3];
+                } else {
+                    p[x] = limit((int32_t(int16_t(m.chromaDc[ci - 1])) * c.quant->quantval[0] + 4) >> 3);
+                }
+            }
+        }
+        for (int r = 0; r < f.mcuH; ++r) {
+            const uint32_t y = my * f.mcuH + r;
+            if (y >= f.oh)
+                break;
+            const uint8_t* yy = plane[0] + size_t(r) * m_rowW;
+            if (f.grey) {
+                for (uint32_t x = 0; x < f.ow; ++x)
+                    m_argb[x] = 0xFF000000u | uint32_t(yy[x]) * 0x010101u;
+            } else {
+                const uint8_t* cb = plane[1] + size_t(r) * m_rowW;
+                const uint8_t* cr = plane[2] + size_t(r) * m_rowW;
+                for (uint32_t x = 0; x < f.ow; ++x) {
+                    const int l = yy[x];
+                    const uint32_t red = clampSample(l + colour.crR[cr[x]]);
+                    const uint32_t green = clampSample(l + int((colour.cbG[cb[x]] + colour.crG[cr[x]]) >> 16));
+                    const uint32_t blue = clampSample(l + colour.cbB[cb[x]]);
+                    m_argb[x] = 0xFF000000u | red << 16 | green << 8 | blue;
+                }
+            }
+            m_out.addRow(y, m_argb.data());
+        }
+    }
 
-    static const ColourTables colour;
-    const RangeLimit& limit = rangeLimit();
-    Bits bits(scan, scan + scanBytes);
-    const unsigned interval = info.restart_interval;
+private:
+    const Frame& m_f;
+    Shrinker& m_out;
+    size_t m_rowW;
+    std::vector<uint8_t> m_planes;
+    std::vector<uint32_t> m_argb;
+};
+
+// Row by row, with restarts: little memory, one processor.
+bool decodeInRows(const Frame& f, unsigned interval, Bits& bits, Renderer& render)
+{
+    std::vector<Mcu> row(f.mcusAcross);
+    int32_t pred[3] = {0, 0, 0};
     unsigned toRestart = interval;
     int nextRestart = 0;
-    alignas(16) int16_t block[64];
-
-    for (uint32_t my = 0; my < mcuRows; ++my) {
-        for (uint32_t mx = 0; mx < mcusAcross; ++mx) {
+    for (uint32_t my = 0; my < f.mcuRows; ++my) {
+        for (uint32_t mx = 0; mx < f.mcusAcross; ++mx) {
             if (interval) {
                 if (toRestart == 0) {
                     if (!bits.restart(nextRestart))
                         return false;
                     nextRestart = (nextRestart + 1) & 7;
                     toRestart = interval;
-                    for (int i = 0; i < n; ++i)
-                        comps[i].pred = 0;
+                    pred[0] = pred[1] = pred[2] = 0;
                 }
                 --toRestart;
             }
-            for (int ci = 0; ci < n; ++ci) {
-                Component& c = comps[ci];
-                for (int by = 0; by < c.v; ++by) {
-                    for (int bx = 0; bx < c.h; ++bx) {
-                        const int s = decodeSymbol(bits, *c.dc);
-                        if (s < 0)
-                            return false;
-                        const int diff = extend(bits.take(s), s);
-                        // libjpeg refuses a DC that no longer fits an int.
-                        if ((diff > 0 && c.pred > (1 << 30)) || (diff < 0 && c.pred < -(1 << 30)))
-                            return false;
-                        c.pred += diff;
-                        if (c.twoByTwo) {
-                            std::memset(block, 0, sizeof block);
-                            block[0] = int16_t(c.pred);
-                        }
-                        for (int k = 1; k < 64; ++k) {
-                            bits.need32();
-                            const Coef& f = c.ac->coef[bits.peek(CoefBits)];
-                            if (f.length) {
-                                bits.drop(f.length);
-                                if (!f.advance)
-                                    break;
-                                k += f.advance - 1;
-                                if (c.twoByTwo)
-                                    block[NaturalOrder[k]] = f.value;
-                                continue;
-                            }
-                            const int sym = decodeSymbol(bits, *c.ac);
-                            if (sym < 0)
-                                return false;
-                            const int run = sym >> 4, size = sym & 15;
-                            if (size == 0) {
-                                if (run != 15)
-                                    break;
-                                k += 15;
-                                continue;
-                            }
-                            k += run;
-                            const uint32_t v = bits.take(size);
-                            if (c.twoByTwo)
-                                block[NaturalOrder[k]] = int16_t(extend(v, size));
-                        }
-                        if (bits.realLeft() < 0)
-                            return false;   // read past the data into a marker
-                        // The block's pixels in this MCU row's planes.
-                        const size_t x = size_t(mx) * mcuW;
-                        uint8_t* p = plane[ci];
-                        if (c.twoByTwo) {
-                            uint8_t px[4];
-                            idct2x2(block, c.quant->quantval, px);
-                            p[x] = px[0];
-                            p[x + 1] = px[1];
-                            p[rowW + x] = px[2];
-                            p[rowW + x + 1] = px[3];
-                        } else {
-                            const int32_t dc = int32_t(int16_t(c.pred)) * int32_t(c.quant->quantval[0]);
-                            p[size_t(by) * rowW + x + bx] = limit((dc + 4) >> 3);
-                        }
-                    }
-                }
-            }
+            if (!decodeMcu(bits, f, pred, row[mx]))
+                return false;
         }
-        for (int r = 0; r < mcuH; ++r) {
-            const uint32_t y = my * mcuH + r;
-            if (y >= oh)
-                break;
-            const uint8_t* yy = plane[0] + size_t(r) * rowW;
-            if (grey) {
-                for (uint32_t x = 0; x < ow; ++x)
-                    argb[x] = 0xFF000000u | uint32_t(yy[x]) * 0x010101u;
-            } else {
-                const uint8_t* cb = plane[1] + size_t(r) * rowW;
-                const uint8_t* cr = plane[2] + size_t(r) * rowW;
-                for (uint32_t x = 0; x < ow; ++x) {
-                    const int l = yy[x];
-                    const uint32_t red = clampSample(l + colour.crR[cr[x]]);
-                    const uint32_t green = clampSample(l + int((colour.cbG[cb[x]] + colour.crG[cr[x]]) >> 16));
-                    const uint32_t blue = clampSample(l + colour.cbB[cb[x]]);
-                    argb[x] = 0xFF000000u | red << 16 | green << 8 | blue;
-                }
-            }
-            out.addRow(y, argb.data());
-        }
+        render.row(my, row.data());
     }
-    return bits.realLeft() >= 0;
+    return true;
 }
 
-} // namespace zorva::codecs
+// Bits of data before `at`, stuffing left out.
+uint64_t dataBitsBefore(const uint8_t* scan, const uint8_t* at)
+{
+    uint64_t stuffed = 0;
+    for (const uint8_t* p = scan; p + 1 < at;) {
+        const void* ff = std::memchr(p, 0xFF, size_t(at - 1 - p));
+        if (!ff)
+            break;
+        p = static_cast<const uint8_t*>(ff);
+        if (p[1] == 0)
+            ++stuffed;
+        p += 2;
+    }
+    return uint64_t(at - scan - stuffed) * 8;
+}
+
+// Two at once. The second half's MCUs cannot be found from its middle, so a
+// helper decodes from there as if an MCU began at that byte, noting where
+// each of its MCUs began. Huffman codes fall into step quickly: once the
+// first thread reaches an MCU at a place the helper noted, the helper's
+// MCUs from there on are the true ones, their DCs off by a constant each.
+// Without such a meeting the first thread simply decodes it all. The two
+// then draw a half each.
+bool decodeInHalves(const Frame& f, const uint8_t* scan, size_t scanBytes, Shrinker& out, bool* halves)
+{
+    const size_t total = size_t(f.mcusAcross) * f.mcuRows;
+    const PageBuffer mcuMemory(total * sizeof(Mcu)), theirMemory(total * sizeof(Mcu)),
+        placeMemory(total * sizeof(uint64_t)), predMemory(total * sizeof(std::array<int32_t, 3>));
+    Mcu* const mcus = mcuMemory.as<Mcu>();
+    Mcu* const theirs = theirMemory.as<Mcu>();
+    uint64_t* const theirPlace = placeMemory.as<uint64_t>();
+    auto* const theirPred = predMemory.as<std::array<int32_t, 3>>();
+
+    // The helper's side of the conversation.
+    std::atomic<size_t> published {0};   // its MCUs decoded and noted
+    std::atomic<bool> decoded {false};   // it decodes no more
+    std::atomic<bool> stop {false};   // its decoding is not wanted
+    // Where it draws from (an MCU row), once told; past the end: nothing.
+    std::atomic<uint32_t> drawFrom {UINT32_MAX};
+    std::atomic<bool> told {false}, drawn {false}, failed {false};
+
+    const uint8_t* mid = scan + scanBytes / 2;
+    while (mid < scan + scanBytes && mid[-1] == 0xFF)
+        ++mid;
+    const uint64_t midBits = dataBitsBefore(scan, mid);
+    auto wait = [](auto&& ready) {
+        while (!ready())
+            std::this_thread::yield();
+    };
+    std::thread helper;
+    try {
+        helper = std::thread([&] {
+            try {
+                Bits bits(mid, scan + scanBytes);
+                int32_t pred[3] = {0, 0, 0};
+                for (size_t j = 0; j < total && !stop.load(std::memory_order_relaxed); ++j) {
+                    theirPlace[j] = midBits + bits.consumed();
+                    theirPred[j] = {pred[0], pred[1], pred[2]};
+                    if (!decodeMcu(bits, f, pred, theirs[j]))
+                        break;
+                    published.store(j + 1, std::memory_order_release);
+                }
+                decoded.store(true, std::memory_order_release);
+                wait([&] { return told.load(std::memory_order_acquire); });
+                Renderer render(f, out);
+                for (uint32_t my = drawFrom.load(); my < f.mcuRows; ++my)
+                    render.row(my, &mcus[size_t(my) * f.mcusAcross]);
+            } catch (const std::bad_alloc&) {
+                failed.store(true);
+                decoded.store(true, std::memory_order_release);
+            }
+            drawn.store(true, std::memory_order_release);
+        });
+    } catch (const std::system_error&) {
+        Bits bits(scan, scan + scanBytes);
+        Renderer render(f, out);
+        return decodeInRows(f, 0, bits, render);
+    }
+    // However this ends, the helper is told, and joined.
+    struct Finish {
+        std::thread& t;
+        std::atomic<bool>& stop;
+        std::atomic<bool>& told;
+        ~Finish()
+        {
+            stop.store(true);
+            told.store(true, std::memory_order_release);
+            t.join();
+        }
+    } finish {helper, stop, told};
+
+    Bits bits(scan, scan + scanBytes);
+    int32_t pred[3] = {0, 0, 0};
+    uint64_t meetFrom = midBits;
+    size_t cursor = 0, m = 0;
+    for (; m < total; ++m) {
+        const uint64_t here = bits.consumed();
+        if (here >= meetFrom) {
+            const size_t ready = published.load(std::memory_order_acquire);
+            while (cursor < ready && theirPlace[cursor] < here)
+                ++cursor;
+            if (cursor < ready && theirPlace[cursor] == here) {
+                if (cursor + (total - m) <= total)
+                    break;   // in step
+                meetFrom = UINT64_MAX;   // more MCUs than it can hold: no use
+            }
+            if (cursor == ready && decoded.load(std::memory_order_acquire)
+                && cursor == published.load(std::memory_order_acquire))
+                meetFrom = UINT64_MAX;   // it has stopped short of here
+        }
+        if (!decodeMcu(bits, f, pred, mcus[m]))
+            return false;
+    }
+    if (m < total) {
+        // The rest is the helper's once it has got that far; where it fails
+        // first, the true decoding fails too.
+        const size_t need = cursor + (total - m);
+        wait([&] {
+            return published.load(std::memory_order_acquire) >= need || decoded.load(std::memory_order_acquire);
+        });
+        if (published.load(std::memory_order_acquire) < need)
+            return false;
+        stop.store(true);
+        if (halves)
+            *halves = true;
+        const std::array<int32_t, 3>& at = theirPred[cursor];
+        const int32_t shift[3] = {pred[0] - at[0], pred[1] - at[1], pred[2] - at[2]};
+        for (size_t j = cursor; j < need; ++j, ++m) {
+            Mcu& mcu = mcus[m];
+            mcu = theirs[j];
+            for (int32_t& l : mcu.luma)
+                l += shift[0];
+            mcu.chromaDc[0] += shift[1];
+            mcu.chromaDc[1] += shift[2];
+        }
+    }
+    // A half each, split where a row of the shrunk picture begins, so that
+    // no row of it is added to from both.
+    wait([&] { return decoded.load(std::memory_order_acquire); });
+    uint32_t split = f.mcuRows / 2;
+    while (split < f.mcuRows && !out.startsRow(split * uint32_t(f.mcuH)))
+        ++split;
+    drawFrom.store(split);
+    told.store(true, std::memory_order_release);
+    Renderer render(f, out);
+    for (uint32_t my = 0; my < split; ++my)
+        render.row(my, &mcus[size_t(my) * f.mcusAcross]);
+    wait([&] { return drawn.load(std::memory_order_acquire); });
+    return !failed.load();
+}
+
+// Whether a marker ends the scan's data. Without one, libjpeg reading ahead
+// meets the end of the file and calls it damaged, even where every MCU was
+// there; the readers here stop at the first marker, so any will do.
+bool markerFollows(const uint8_t* scan, size_t n)
+{
+    for (size_t at = n; at >= 2;) {
+        const void* ff = memrchr(scan, 0xFF, at - 1);
+        if (!ff)
+            return false;
+        const size_t i = size_t(static_cast<const uint8_t*>(ff) - scan);
+        if (scan[i + 1] != 0x00 && scan[i + 1] != 0xFF)
+            return true;
+        at = i + 1;
+    }
+    return false;
+}
+
+}   // namespace
+
+bool decodeEighth(jpeg_decompress_struct& info, const uint8_t* scan, size_t scanBytes, Shrinker& out, bool* halves)
+{
+    if (halves)
+        *halves = false;
+    if (info.progressive_mode || info.arith_code || info.data_precision != 8 || info.Ss != 0 || info.Se != 63
+        || info.Ah != 0 || info.Al != 0 || info.comps_in_scan != info.num_components || info.image_width == 0
+        || info.image_height == 0 || out.srcWidth() != (info.image_width + 7) / 8 || !markerFollows(scan, scanBytes))
+        return false;
+    Frame f;
+    f.grey = info.num_components == 1 && info.jpeg_color_space == JCS_GRAYSCALE;
+    const bool ycc = info.num_components == 3 && info.jpeg_color_space == JCS_YCbCr;
+    if (!f.grey && !ycc)
+        return false;
+    Table tables[6];
+    f.n = info.num_components;
+    for (int i = 0; i < f.n; ++i) {
+        const jpeg_component_info* c = info.cur_comp_info[i];
+        if (!c || c->component_index != i || c->quant_tbl_no < 0 || c->quant_tbl_no >= NUM_QUANT_TBLS
+            || c->dc_tbl_no < 0 || c->dc_tbl_no >= NUM_HUFF_TBLS || c->ac_tbl_no < 0 || c->ac_tbl_no >= NUM_HUFF_TBLS)
+            return false;
+        Component& k = f.comps[i];
+        k.quant = info.quant_tbl_ptrs[c->quant_tbl_no];
+        if (!k.quant || !tables[2 * i].build(info.dc_huff_tbl_ptrs[c->dc_tbl_no], true)
+            || !tables[2 * i + 1].build(info.ac_huff_tbl_ptrs[c->ac_tbl_no], false))
+            return false;
+        k.dc = &tables[2 * i];
+        k.ac = &tables[2 * i + 1];
+        k.h = f.grey ? 1 : c->h_samp_factor;
+        k.v = f.grey ? 1 : c->v_samp_factor;
+    }
+    // Full-size chroma, or half in both directions, which libjpeg draws at
+    // 2 x 2 a block: no upsampling either way.
+    if (ycc) {
+        const Component* c = f.comps;
+        if (c[1].h != 1 || c[1].v != 1 || c[2].h != 1 || c[2].v != 1 || c[0].h != c[0].v
+            || (c[0].h != 1 && c[0].h != 2))
+            return false;
+        f.mcuW = f.mcuH = c[0].h;
+        f.comps[1].twoByTwo = f.comps[2].twoByTwo = f.mcuW == 2;
+    }
+    f.ow = (info.image_width + 7) / 8;
+    f.oh = (info.image_height + 7) / 8;
+    f.mcusAcross = (f.ow + f.mcuW - 1) / f.mcuW;
+    f.mcuRows = (f.oh + f.mcuH - 1) / f.mcuH;
+    const size_t rowW = size_t(f.mcusAcross) * f.mcuW;
+    const uint64_t total = uint64_t(f.mcusAcross) * f.mcuRows;
+    if (rowW * f.mcuH * 3 + f.ow * 4 + rowW * sizeof(Mcu) > memoryLimit())
+        return false;
+    // Two halves pay for themselves on a large scan without restarts, while
+    // the MCUs held whole stay a small part of the budget.
+    const uint64_t held = total * (2 * sizeof(Mcu) + sizeof(uint64_t) + 3 * sizeof(int32_t));
+    if (info.restart_interval == 0 && scanBytes >= (size_t(256) << 10) && held <= memoryLimit() / 4)
+        return decodeInHalves(f, scan, scanBytes, out, halves);
+    Bits bits(scan, scan + scanBytes);
+    Renderer render(f, out);
+    return decodeInRows(f, info.restart_interval, bits, render);
+}
+
+}   // namespace zorva::codecs

@@ -4,6 +4,7 @@
 
 int main()
 {
-    // Metafiles' text needs the fonts libwmf finds through its font map.
-    return zorva::codecs::serve({.readOnlyOpen = true, .threads = false});
+    // Metafiles' text needs the fonts libwmf finds through its font map; a
+    // large JPEG is decoded by two threads.
+    return zorva::codecs::serve({.readOnlyOpen = true, .threads = true});
 }

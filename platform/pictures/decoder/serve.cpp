@@ -1,5 +1,6 @@
 #include "serve.h"
 #include "codecs.h"
+#include "pagebuffer.h"
 
 #include <cerrno>
 #include <cstring>
@@ -123,9 +124,9 @@ int serve(sandbox::Allow allow)
         replyProbe(big);
         return 0;
     }
-    std::vector<uint8_t> file;
+    PageBuffer file;
     try {
-        file.resize(size_t(head.length));
+        file = PageBuffer(size_t(head.length));
     } catch (const std::bad_alloc&) {
         Info big;
         big.fault = Fault::TooLarge;

@@ -3,6 +3,7 @@
 // pixels that fall on each target pixel. Rows may come in any order (GIF
 // interlacing, bottom-up bitmaps) and rows never given count as transparent.
 #include "codecs.h"
+#include "pagebuffer.h"
 
 #include <cstring>
 #include <new>
@@ -22,7 +23,7 @@ public:
         m_out.assign(px, 0);
         if (m_identity)
             return;
-        m_sums.assign(px * 4, 0.f);
+        m_sums = PageBuffer(size_t(px) * 4 * sizeof(float));
         m_xmap.resize(srcW);
         for (uint32_t x = 0; x < srcW; ++x)
             m_xmap[x] = uint32_t(uint64_t(x) * dstW / srcW);
@@ -33,6 +34,13 @@ public:
 
     uint32_t srcWidth() const { return m_srcW; }
 
+    // Whether source row y is the first to land on its target row: rows
+    // given from two threads either side of it never meet.
+    bool startsRow(uint32_t y) const
+    {
+        return m_identity || y == 0 || uint64_t(y) * m_dstH / m_srcH != uint64_t(y - 1) * m_dstH / m_srcH;
+    }
+
     // A row of srcW premultiplied ARGB32 pixels.
     void addRow(uint32_t y, const uint32_t* row)
     {
@@ -42,7 +50,7 @@ public:
             std::memcpy(&m_out[size_t(y) * m_dstW], row, size_t(m_srcW) * 4);
             return;
         }
-        float* acc = &m_sums[size_t(uint64_t(y) * m_dstH / m_srcH) * m_dstW * 4];
+        float* acc = m_sums.as<float>() + size_t(uint64_t(y) * m_dstH / m_srcH) * m_dstW * 4;
         for (uint32_t x = 0; x < m_srcW; ++x) {
             const uint32_t p = row[x];
             float* a = acc + size_t(m_xmap[x]) * 4;
@@ -65,13 +73,13 @@ public:
                 const uint64_t next = (uint64_t(dy + 1) * m_srcH + m_dstH - 1) / m_dstH;
                 const float rows = float(next - first);
                 for (uint32_t dx = 0; dx < m_dstW; ++dx) {
-                    const float* a = &m_sums[(size_t(dy) * m_dstW + dx) * 4];
+                    const float* a = m_sums.as<float>() + (size_t(dy) * m_dstW + dx) * 4;
                     const float n = rows * float(m_colCount[dx]);
                     auto c = [&](int i) { return uint32_t(a[i] / n + 0.5f) & 0xFF; };
                     m_out[size_t(dy) * m_dstW + dx] = c(0) << 24 | c(1) << 16 | c(2) << 8 | c(3);
                 }
             }
-            m_sums = {};
+            m_sums = PageBuffer();
         }
         img.pixels = std::move(m_out);
         return img;
@@ -81,7 +89,7 @@ private:
     uint32_t m_srcW, m_srcH, m_dstW, m_dstH;
     bool m_identity;
     std::vector<uint32_t> m_out;
-    std::vector<float> m_sums;
+    PageBuffer m_sums;   // float sums of each target pixel's four channels
     std::vector<uint32_t> m_xmap;
     std::vector<uint32_t> m_colCount;
 };
