@@ -128,6 +128,17 @@ private slots:
         QVERIFY(rst > 0);
         wrongRestart[rst + 1] = char(0xD3);
         QTest::newRow("a restart marker out of turn") << wrongRestart;
+        // Three more codes of one bit than one bit holds, taken from a longer length.
+        QByteArray overfull = plain;
+        const int dht = overfull.indexOf(QByteArray("\xFF\xC4", 2));
+        QVERIFY(dht > 0);
+        int longer = 16;
+        while (longer > 1 && uchar(overfull[dht + 4 + longer]) < 3)
+            --longer;
+        QVERIFY(longer > 1);
+        overfull[dht + 5] = char(overfull[dht + 5] + 3);
+        overfull[dht + 4 + longer] = char(overfull[dht + 4 + longer] - 3);
+        QTest::newRow("a Huffman table with more codes than fit") << overfull;
         // The same damage where the second thread decodes.
         const QByteArray large = textured(2400, 1600, JpegKind::Ycc420, {.quality = 90});
         QTest::newRow("large, cut in its second half") << large.left(large.size() * 3 / 4);

@@ -62,6 +62,10 @@ struct Table {
         int index = 0;
         for (int l = 1; l <= 16; ++l) {
             const int n = t->bits[l];
+            // More codes of this length than its bits hold (the all-ones code
+            // is not one): a table no decoder can trust.
+            if (n && code + n >= (1 << l))
+                return false;
             valoffset[l] = index - code;
             maxcode[l] = n ? code + n - 1 : -1;
             for (int i = 0; i < n; ++i, ++code, ++index) {
@@ -71,10 +75,6 @@ struct Table {
                         fast[(code << shift) | j] = uint16_t(l << 8 | values[index]);
                 }
             }
-            // Codes of this length that run past its bits: a table no
-            // decoder can trust.
-            if (code >= (1 << l) && n)
-                return false;
             code <<= 1;
         }
         maxcode[17] = 0x7FFFFFFF;   // ends the search
