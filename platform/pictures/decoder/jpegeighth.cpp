@@ -649,6 +649,7 @@ bool decodeInHalves(const Frame& f, const uint8_t* scan, size_t scanBytes, Shrin
     }
     // A half each, split where a row of the shrunk picture begins, so that
     // no row of it is added to from both.
+    stop.store(true);
     wait([&] { return decoded.load(std::memory_order_acquire); });
     uint32_t split = f.mcuRows / 2;
     while (split < f.mcuRows && !out.startsRow(split * uint32_t(f.mcuH)))
