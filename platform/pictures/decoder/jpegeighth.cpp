@@ -609,16 +609,27 @@ bool decodeInHalves(const Frame& f, const uint8_t* scan, size_t scanBytes, Shrin
     for (; m < total; ++m) {
         const uint64_t here = bits.consumed();
         if (here >= meetFrom) {
-            const size_t ready = published.load(std::memory_order_acquire);
-            while (cursor < ready && theirPlace[cursor] < here)
-                ++cursor;
+            // Waits for the helper to have noted a place at or past this one:
+            // decoding on alone would leave it behind, of no use.
+            size_t ready = published.load(std::memory_order_acquire);
+            for (;;) {
+                while (cursor < ready && theirPlace[cursor] < here)
+                    ++cursor;
+                if (cursor < ready || decoded.load(std::memory_order_acquire)) {
+                    ready = published.load(std::memory_order_acquire);
+                    while (cursor < ready && theirPlace[cursor] < here)
+                        ++cursor;
+                    break;
+                }
+                std::this_thread::yield();
+                ready = published.load(std::memory_order_acquire);
+            }
             if (cursor < ready && theirPlace[cursor] == here) {
                 if (cursor + (total - m) <= total)
                     break;   // in step
                 meetFrom = UINT64_MAX;   // more MCUs than it can hold: no use
             }
-            if (cursor == ready && decoded.load(std::memory_order_acquire)
-                && cursor == published.load(std::memory_order_acquire))
+            if (cursor == ready)
                 meetFrom = UINT64_MAX;   // it has stopped short of here
         }
         if (!decodeMcu(bits, f, pred, mcus[m]))
