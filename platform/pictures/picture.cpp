@@ -119,6 +119,24 @@ private:
 };
 
 namespace {
+// Decoders killed but not yet gone. A process with tens of megabytes takes a
+// millisecond or two to end; nobody waits for that, they are reaped later.
+struct Unreaped {
+    std::vector<pid_t> pids;
+    void reap(bool wait)
+    {
+        std::erase_if(pids, [wait](pid_t pid) {
+            pid_t r;
+            do
+                r = ::waitpid(pid, nullptr, wait ? 0 : WNOHANG);
+            while (r < 0 && errno == EINTR);
+            return r != 0;
+        });
+    }
+    ~Unreaped() { reap(true); }
+};
+Unreaped g_unreaped;
+
 // A started decoder waiting for the next load, kept by programs that show
 // pictures for a living; the others start one for each load.
 std::shared_ptr<PictureDecoder> g_spare;
@@ -216,6 +234,7 @@ void PictureDecoder::startSpare()
     g_spare = start(PictureDecoderProgram);
 }
 
+
 void PictureDecoder::stop()
 {
     if (m_sock >= 0)
@@ -223,10 +242,10 @@ void PictureDecoder::stop()
     m_sock = -1;
     if (m_pid > 0) {
         ::kill(m_pid, SIGKILL);
-        while (::waitpid(m_pid, nullptr, 0) < 0 && errno == EINTR) {
-        }
+        g_unreaped.pids.push_back(m_pid);
     }
     m_pid = -1;
+    g_unreaped.reap(false);
 }
 
 PictureFault PictureDecoder::broken()
