@@ -5,7 +5,7 @@
 //
 //   bench_photoframe run [runs]     makes the picture, measures, prints ratios
 //   bench_photoframe make FILE      writes the 6000 x 4000 JPEG
-//   bench_photoframe viewer|full|idle FILE   one measurement; prints ms
+//   bench_photoframe viewer|viewer-cold|full|idle FILE   one measurement; prints ms
 #include "photoframe/photoframe.h"
 #include "photoframe/viewer.h"
 #include "platform/runtime/program.h"
@@ -16,6 +16,7 @@
 #include <QElapsedTimer>
 #include <QImageReader>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <algorithm>
 #include <cstdio>
@@ -85,9 +86,13 @@ int measure(const QString& mode, const QString& file, int argc, char** argv)
     while (choosing.elapsed() < 300)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
 
+    // The same decoders by another name: the one the viewer keeps ready is not
+    // used, so the time includes starting one.
+    if (mode == QLatin1String("viewer-cold"))
+        setPictureDecoderDir(QCoreApplication::applicationDirPath() + QStringLiteral("/."));
     QElapsedTimer t;
     t.start();
-    if (mode == QLatin1String("viewer")) {
+    if (mode.startsWith(QLatin1String("viewer"))) {
         rt().dispatch([&] { f.on_Command1_Click(); });
         if (f.CurrentPicture.isNull())
             return 1;
@@ -107,7 +112,11 @@ int measure(const QString& mode, const QString& file, int argc, char** argv)
     }
     f.repaint();
     const double ms = t.nsecsElapsed() / 1e6;
-    // The decoder process's own peak, apart from this process's.
+    // The decoder process's own peak, apart from this process's: the loader
+    // does not wait for a decoder it killed, so it is waited for here.
+    QThread::msleep(100);
+    while (::waitpid(-1, nullptr, WNOHANG) > 0) {
+    }
     rusage self{}, children{};
     getrusage(RUSAGE_SELF, &self);
     getrusage(RUSAGE_CHILDREN, &children);
@@ -218,6 +227,8 @@ int runAll(int runs)
     const QString dot = dir.filePath(QStringLiteral("dot.png"));
     QImage(1, 1, QImage::Format_RGB32).save(dot, "png");
     const Summary tinyViewer = repeat(runs, {self, QStringLiteral("viewer"), dot}, true);
+    const Summary tinyCold = repeat(runs, {self, QStringLiteral("viewer-cold"), dot}, true);
+    const Summary viewerCold = repeat(runs, {self, QStringLiteral("viewer-cold"), photo}, true);
     const Summary full = repeat(runs, {self, QStringLiteral("full"), photo}, true);
     // vipsthumbnail's own start-up is measured on a tiny picture and taken off.
     const QString thumb = dir.filePath(QStringLiteral("thumb.jpg"));
@@ -240,8 +251,11 @@ int runAll(int runs)
     std::printf("%-34s %12.1f ms %11.1f MB  (%dx%d; %.1f ms whole run, %.1f ms start-up)\n", "vipsthumbnail", vipsWork,
                 vipsRun.peakMB, made.width(), made.height(), vipsRun.ms, vipsStart.ms);
     std::printf("%-34s %15s %11.1f MB\n", "viewer with no picture", "", idle.peakMB);
-    std::printf("%-34s %12.1f ms %11.1f MB  (decoder process alone: start, sandbox, hand-over)\n",
-                "viewer on a 1 x 1 picture", tinyViewer.ms, tinyViewer.childMB);
+    std::printf("%-34s %12.1f ms %11.1f MB  (decoder ready: hand-over and reply)\n", "viewer on a 1 x 1 picture",
+                tinyViewer.ms, tinyViewer.childMB);
+    std::printf("%-34s %12.1f ms %14s  (decoder started for it: start, sandbox, hand-over)\n",
+                "  the same, no decoder ready", tinyCold.ms, "");
+    std::printf("%-34s %12.1f ms\n", "viewer, no decoder ready", viewerCold.ms);
     std::printf("ratio viewer / full decode:   %.2f (target <= 0.35)\n", viewer.ms / full.ms);
     std::printf("ratio viewer / vipsthumbnail: %.2f (target <= 0.8)\n", viewer.ms / vipsWork);
     std::printf("viewer peak memory: %.1f MB, %.1f MB above the empty viewer (target <= 12 MB); "
@@ -258,7 +272,7 @@ int main(int argc, char** argv)
     if (mode == QLatin1String("run"))
         return runAll(argc > 2 ? std::max(1, std::atoi(argv[2])) : 7);
     if (argc < 3) {
-        std::fprintf(stderr, "usage: %s run [runs] | make FILE | viewer|full|idle FILE\n", argv[0]);
+        std::fprintf(stderr, "usage: %s run [runs] | make FILE | viewer|viewer-cold|full|idle FILE\n", argv[0]);
         return 2;
     }
     const QString file = QString::fromLocal8Bit(argv[2]);
