@@ -80,8 +80,8 @@ bool isEmf(const uchar* d, size_t n)
 
 } // namespace
 
-constexpr const char* PictureDecoderProgram = "zorva-picture-decoder";
-constexpr const char* EmfDecoder = "zorva-emf-decoder";
+constexpr const char* PictureProgram = "zorva-picture-decoder";
+constexpr const char* EmfProgram = "zorva-emf-decoder";
 
 // One decoder process and the socket to it. Every wait on it has a deadline;
 // whatever goes wrong ends with the process killed and reaped.
@@ -222,18 +222,17 @@ std::shared_ptr<PictureDecoder> PictureDecoder::takeSpare()
     }
     // One started from elsewhere (the decoders' place changed) or one that
     // has ended is of no use.
-    if (dec && dec->m_exe == decoderPath(PictureDecoderProgram) && dec->running())
+    if (dec && dec->m_exe == decoderPath(PictureProgram) && dec->running())
         return dec;
-    return start(PictureDecoderProgram);
+    return start(PictureProgram);
 }
 
 void PictureDecoder::startSpare()
 {
-    if (g_spare && g_spare->m_exe == decoderPath(PictureDecoderProgram) && g_spare->running())
+    if (g_spare && g_spare->m_exe == decoderPath(PictureProgram) && g_spare->running())
         return;
-    g_spare = start(PictureDecoderProgram);
+    g_spare = start(PictureProgram);
 }
-
 
 void PictureDecoder::stop()
 {
@@ -358,8 +357,7 @@ std::shared_ptr<PictureDecoder> PictureDecoder::open(const QString& path, Pictur
         *fault = got == 0 ? PictureFault::Damaged : PictureFault::Unreadable;
         return nullptr;
     }
-    std::shared_ptr<PictureDecoder> dec =
-        isEmf(head, size_t(got)) ? start(EmfDecoder) : takeSpare();
+    std::shared_ptr<PictureDecoder> dec = isEmf(head, size_t(got)) ? start(EmfProgram) : takeSpare();
     if (!dec) {
         *fault = PictureFault::Failed;
         return nullptr;
