@@ -81,12 +81,14 @@ private slots:
         row("grey, restart every 7", QSize(333, 222), JpegKind::Grey, {.restartMcus = 7, .quality = 80}, true, false);
         row("one pixel", QSize(1, 1), JpegKind::Ycc420, {.quality = 90}, true, false);
         row("one block, odd edges", QSize(17, 9), JpegKind::Ycc420, {.quality = 90}, true, false);
-        row("4:2:2 is libjpeg's", QSize(640, 480), JpegKind::Ycc422, {.quality = 90}, false, false);
+        row("4:2:2", QSize(641, 479), JpegKind::Ycc422, {.quality = 90}, true, true);
+        row("4:2:2 narrow", QSize(17, 30), JpegKind::Ycc422, {.quality = 90}, true, false);
         row("CMYK is libjpeg's", QSize(320, 240), JpegKind::Cmyk, {.quality = 90}, false, false);
         // Scans large enough for two threads.
         row("4:2:0, in halves", QSize(2400, 1600), JpegKind::Ycc420, {.quality = 92}, true, true);
         row("4:4:4, in halves", QSize(1600, 1200), JpegKind::Ycc444, {.quality = 92, .optimized = true}, true, true);
         row("grey, in halves", QSize(2000, 1500), JpegKind::Grey, {.quality = 95}, true, true);
+        row("4:2:2, in halves", QSize(2400, 1600), JpegKind::Ycc422, {.quality = 92}, true, true);
         row("restarts keep to one thread", QSize(2400, 1600), JpegKind::Ycc420, {.restartMcus = 5, .quality = 92}, true,
             false);
     }

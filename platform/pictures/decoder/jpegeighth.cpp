@@ -449,7 +449,9 @@ public:
                     p[m_rowW + x] = px[2];
                     p[m_rowW + x + 1] = px[3];
                 } else {
-                    p[x] = limit((int32_t(int16_t(m.chromaDc[ci - 1])) * c.quant->quantval[0] + 4) >> 3);
+                    const uint8_t v = limit((int32_t(int16_t(m.chromaDc[ci - 1])) * c.quant->quantval[0] + 4) >> 3);
+                    for (int i = 0; i < f.mcuW; ++i)
+                        p[x + i] = v;
                 }
             }
         }
@@ -723,15 +725,17 @@ bool decodeEighth(jpeg_decompress_struct& info, const uint8_t* scan, size_t scan
         k.h = f.grey ? 1 : c->h_samp_factor;
         k.v = f.grey ? 1 : c->v_samp_factor;
     }
-    // Full-size chroma, or half in both directions, which libjpeg draws at
-    // 2 x 2 a block: no upsampling either way.
+    // Chroma at full size; at half in both directions, which libjpeg draws
+    // at 2 x 2 a block; or at half across (4:2:2), which it draws at one
+    // sample a block and, at this scale, repeats without smoothing.
     if (ycc) {
         const Component* c = f.comps;
-        if (c[1].h != 1 || c[1].v != 1 || c[2].h != 1 || c[2].v != 1 || c[0].h != c[0].v
-            || (c[0].h != 1 && c[0].h != 2))
+        const bool sizes = (c[0].h == 1 && c[0].v == 1) || (c[0].h == 2 && c[0].v == 2) || (c[0].h == 2 && c[0].v == 1);
+        if (c[1].h != 1 || c[1].v != 1 || c[2].h != 1 || c[2].v != 1 || !sizes)
             return false;
-        f.mcuW = f.mcuH = c[0].h;
-        f.comps[1].twoByTwo = f.comps[2].twoByTwo = f.mcuW == 2;
+        f.mcuW = c[0].h;
+        f.mcuH = c[0].v;
+        f.comps[1].twoByTwo = f.comps[2].twoByTwo = f.mcuW == 2 && f.mcuH == 2;
     }
     f.ow = (info.image_width + 7) / 8;
     f.oh = (info.image_height + 7) / 8;
