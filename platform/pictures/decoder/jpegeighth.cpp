@@ -323,8 +323,8 @@ inline uint8_t clampSample(int v)
     return uint8_t(v < 0 ? 0 : v > 255 ? 255 : v);
 }
 
-// What one MCU leaves: the DC of each luma block, and of each chroma block its
-// DC and, when it is drawn 2 x 2, the coefficients that drawing reads.
+// The coefficients libjpeg's 2 x 2 IDCT reads, in natural order: rows and
+// columns 0, 1, 3, 5 and 7.
 constexpr uint8_t LowCoefs[25]
     = {0, 1, 3, 5, 7, 8, 9, 11, 13, 15, 24, 25, 27, 29, 31, 40, 41, 43, 45, 47, 56, 57, 59, 61, 63};
 // Zigzag position to its place among those, or -1.
@@ -339,6 +339,8 @@ constexpr std::array<int8_t, 80> LowPlace = [] {
     return t;
 }();
 
+// What one MCU leaves: the DC of each luma block, and of each chroma block its
+// DC and, when it is drawn 2 x 2, the coefficients that drawing reads.
 struct Mcu {
     int32_t luma[4];
     int32_t chromaDc[2];
