@@ -34,8 +34,7 @@ constexpr int CoefBits = 11;
 struct Coef {
     int16_t value;
     uint8_t length;   // code and value bits; 0: decode it the long way
-    uint8_t advance;   // positions moved on: run + 1, 16 for a run of 16 zeros, 0
-                       // at the end of the block
+    uint8_t advance;   // positions moved on: run + 1; 16 for sixteen zeros; 0 ends the block
 };
 
 // A Huffman table ready for decoding: codes up to LookBits long by one
@@ -180,7 +179,6 @@ public:
         drop(n);
         return v;
     }
-    int count() const { return m_count; }
 
     // Bits of the stream itself still unread; negative once padding was used.
     int realLeft() const { return m_count - m_padding; }
