@@ -5,7 +5,9 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 C=corpus
-rm -rf "$C" && mkdir -p "$C"/{jpeg,png,gif,bmp,wmf,emf}
+# Inputs the fuzzer found (found-*, slow-*) are kept; the rest is made anew.
+mkdir -p "$C"/{jpeg,png,gif,bmp,wmf,emf}
+find "$C" -type f ! -name 'found-*' ! -name 'slow-*' -delete
 src() { convert -size "$1" gradient:red-blue -fill yellow -draw "circle 8,8 12,12" "$2"; }
 src 24x16 "$C/jpeg/baseline.jpg"
 convert -size 24x16 gradient:red-blue -interlace JPEG "$C/jpeg/progressive.jpg"
@@ -13,6 +15,7 @@ convert -size 17x9 gradient:white-black -colorspace Gray "$C/jpeg/grey.jpg"
 convert -size 16x16 gradient:red-blue -sampling-factor 1x1 "$C/jpeg/444.jpg"
 convert -size 16x8 gradient:cyan-magenta -colorspace CMYK "$C/jpeg/cmyk.jpg"
 convert -size 16x16 gradient:red-blue -define jpeg:restart-interval=1 "$C/jpeg/restart.jpg"
+convert -size 32x16 gradient:red-blue -fill yellow -draw "circle 8,8 12,12" -sampling-factor 2x1 "$C/jpeg/422.jpg"
 src 24x16 "$C/png/rgb.png"
 convert -size 13x7 gradient:red-blue -alpha set -channel A -evaluate set 50% "$C/png/alpha.png"
 convert -size 13x7 gradient:red-blue -interlace PNG "$C/png/interlaced.png"
