@@ -30,6 +30,10 @@ PACKAGES=(
   ccache
   # a loop-mounted btrfs for the file copier's clone test and benchmark
   btrfs-progs
+  # metafile fixtures written by real drawing programs
+  inkscape fig2dev
+  # Debian's package checker, run by the package test
+  lintian
 )
 
 missing=()
