@@ -1,6 +1,6 @@
 #pragma once
 #include "platform/controls/commondialog.h"
-#include "platform/pictures/picture.h"
+#include "platform/pictures/drawing.h"
 #include "platform/zorva.h"
 
 namespace zorva::photoframe {

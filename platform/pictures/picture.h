@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/runtime/twips.h"
+#include "platform/pictures/units.h"
 
 #include <QImage>
 #include <QSize>
@@ -9,16 +9,6 @@
 #include <memory>
 
 namespace zorva {
-
-class Surface;
-
-// Units of ScaleX/ScaleY, numbered as the era numbered them.
-enum class ScaleUnit { Twips = 1, Pixels = 3, HiMetric = 8 };
-
-// ScaleX/ScaleY: a length from one unit into another, in single precision as
-// the era returned it. Pixels are logical pixels (15 twips).
-float scaleX(double value, ScaleUnit from, ScaleUnit to);
-float scaleY(double value, ScaleUnit from, ScaleUnit to);
 
 // Why a file did not load as a picture.
 enum class PictureFault {
@@ -86,15 +76,5 @@ void keepPictureDecoderReady();
 void setPictureDecoderDir(const QString& dir);
 // How long one decode may take, in ms (Picture::TimeoutMs unless set).
 void setPictureDecodeTimeout(int ms);
-
-// Pixel rectangle of a drawing place given in twips: each of place and size
-// rounded on its own, as the era's painter did.
-QRect twipsToPixels(double x, double y, double width, double height);
-
-// PaintPicture on a surface with twips scale: the picture's source rectangle
-// (twips of its natural size) stretched or shrunk into the target rectangle.
-// An undecoded picture is decoded at the drawn size first.
-void paintPicture(Surface& s, Picture& pic, double x, double y, double width, double height,
-                  double sx, double sy, double swidth, double sheight);
 
 } // namespace zorva

@@ -5,7 +5,7 @@
 #include "jpegwriter.h"
 #include "metafiles.h"
 #include "platform/controls/commondialog.h"
-#include "platform/pictures/picture.h"
+#include "platform/pictures/drawing.h"
 #include "platform/zorva.h"
 
 #include <QPainter>
@@ -14,6 +14,7 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 
+#include "platform/pictures/fdpass.h"
 #include "platform/pictures/wire.h"
 
 #include <climits>
@@ -110,23 +111,9 @@ int askDecoder(quint64 length, int fd)
     close(sv[1]);
     if (rc != 0)
         return -2;
-    wire::FileHeader head{wire::Magic, 0, length};
-    iovec iov{&head, sizeof head};
-    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
-    msghdr msg{};
-    msg.msg_iov = &iov;
-    msg.msg_iovlen = 1;
-    if (fd >= 0) {
-        msg.msg_control = control;
-        msg.msg_controllen = sizeof control;
-        cmsghdr* c = CMSG_FIRSTHDR(&msg);
-        c->cmsg_level = SOL_SOCKET;
-        c->cmsg_type = SCM_RIGHTS;
-        c->cmsg_len = CMSG_LEN(sizeof(int));
-        memcpy(CMSG_DATA(c), &fd, sizeof fd);
-    }
+    const wire::FileHeader head{wire::Magic, 0, length};
     int answer = -2;
-    if (sendmsg(sv[0], &msg, MSG_NOSIGNAL) == ssize_t(sizeof head)) {
+    if (fdpass::send(sv[0], &head, sizeof head, fd) == ssize_t(sizeof head)) {
         wire::ProbeReply reply{};
         pollfd pfd{sv[0], POLLIN, 0};
         if (poll(&pfd, 1, 10000) == 1) {

@@ -6,8 +6,6 @@ namespace zorva::codecs {
 
 namespace {
 size_t g_limit = size_t(256) << 20;
-uint16_t le16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
-uint32_t le32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
 } // namespace
 
 void setMemoryLimit(size_t bytes) { g_limit = bytes; }

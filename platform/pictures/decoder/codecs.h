@@ -25,6 +25,13 @@ struct Bytes {
     }
 };
 
+// Little-endian numbers, as every format here stores them.
+inline uint16_t le16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
+inline uint32_t le32(const uint8_t* p)
+{
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
 enum class Kind { Unknown, Png, Jpeg, Gif, Bmp, Ico, Cur, Wmf, Emf };
 const char* kindName(Kind k);
 

@@ -45,11 +45,6 @@ QByteArray withoutCdata(const QByteArray& svg)
     return out;
 }
 
-uint32_t le32(const uint8_t* p)
-{
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-
 // libemf2svg trusts the offsets and counts inside each record; libUEMF's
 // checks that they lie within the record come first, and a file with any
 // record that fails them is damaged.

@@ -1,11 +1,11 @@
 #include "serve.h"
 #include "codecs.h"
 #include "pagebuffer.h"
+#include "platform/pictures/fdpass.h"
 
 #include <cerrno>
 #include <cstring>
 #include <new>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -47,27 +47,10 @@ bool writeAll(const void* buf, size_t n)
 // none came.
 bool readHeader(wire::FileHeader* head, int* fd)
 {
-    *fd = -1;
-    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))];
-    iovec iov{head, sizeof *head};
-    msghdr msg{};
-    msg.msg_iov = &iov;
-    msg.msg_iovlen = 1;
-    msg.msg_control = control;
-    msg.msg_controllen = sizeof control;
-    ssize_t got;
-    do
-        got = ::recvmsg(0, &msg, MSG_CMSG_CLOEXEC);
-    while (got < 0 && errno == EINTR);
+    const ssize_t got = fdpass::receive(0, head, sizeof *head, fd);
     if (got <= 0)
         return false;
-    for (cmsghdr* c = CMSG_FIRSTHDR(&msg); c; c = CMSG_NXTHDR(&msg, c)) {
-        if (c->cmsg_level == SOL_SOCKET && c->cmsg_type == SCM_RIGHTS && c->cmsg_len == CMSG_LEN(sizeof(int)))
-            std::memcpy(fd, CMSG_DATA(c), sizeof(int));
-    }
-    if (size_t(got) < sizeof *head && !readAll(reinterpret_cast<uint8_t*>(head) + got, sizeof *head - size_t(got)))
-        return false;
-    return !(msg.msg_flags & MSG_CTRUNC);
+    return size_t(got) == sizeof *head || readAll(reinterpret_cast<uint8_t*>(head) + got, sizeof *head - size_t(got));
 }
 
 // Exactly n bytes from the start of the file; fewer there (it shrank) is a

@@ -15,8 +15,6 @@ namespace zorva::codecs {
 
 namespace {
 
-uint16_t le16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
-
 // libwmf plays a metafile onto the box its records cover, which would crop
 // a drawing to its content. A placeable file's picture is its header's box:
 // two points at its corners, added before the end record, give the box in

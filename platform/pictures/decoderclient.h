@@ -1,0 +1,55 @@
+#pragma once
+// The loader's side of the decoder processes: starting one, handing it the
+// file and reading back what it says.
+#include "platform/pictures/picture.h"
+#include "platform/pictures/wire.h"
+
+#include <QByteArray>
+#include <QImage>
+#include <QSize>
+#include <QString>
+
+#include <chrono>
+#include <memory>
+#include <sys/types.h>
+
+namespace zorva {
+
+// One decoder process and the socket to it. Every wait on it has a deadline;
+// whatever goes wrong ends with the process killed and reaped.
+class PictureDecoder {
+public:
+    PictureDecoder() = default;
+    PictureDecoder(const PictureDecoder&) = delete;
+    PictureDecoder& operator=(const PictureDecoder&) = delete;
+    ~PictureDecoder() { stop(); }
+
+    // Hands the file at `path` to a decoder and learns what it is.
+    static std::shared_ptr<PictureDecoder> open(const QString& path, PictureFault* fault, wire::ProbeReply* info);
+    PictureFault decode(QSize target, QImage* out);
+
+    // Starts the decoder that the next load will use, unless one is ready.
+    static void startSpare();
+
+private:
+    using Clock = std::chrono::steady_clock;
+
+    static std::shared_ptr<PictureDecoder> start(const char* program);
+    static std::shared_ptr<PictureDecoder> takeSpare();
+    bool running();
+    void stop();
+    bool send(const void* data, size_t n);
+    bool sendFile(const wire::FileHeader& header, int fd);
+    bool receive(void* data, size_t n);
+    // Why the conversation broke off: a time-out, or the process's end.
+    PictureFault broken();
+
+    pid_t m_pid = -1;
+    int m_sock = -1;
+    QByteArray m_exe;
+    Clock::time_point m_deadline;
+    bool m_timedOut = false;
+    bool m_closed = false;   // the decoder closed its end
+};
+
+} // namespace zorva
