@@ -7,8 +7,8 @@ namespace zorva {
 // closes it again. A missing file is created empty; an existing one keeps
 // its contents, since nothing is ever written into it. Returns false, with
 // the reason in *why, when the file cannot be opened for writing (a
-// read-only folder or file; a folder, FIFO or device of that name). Never
-// blocks.
+// read-only folder or file; a folder, FIFO or device of that name; a link
+// to nowhere, which never gets a file made where it points). Never blocks.
 bool createTextFile(const QString& relativeName, QString* why = nullptr);
 
 // The name (without its folder) of the file at this path when it exists,

@@ -111,11 +111,20 @@ private slots:
         }
     }
 
+    void openKeepsAnExistingDocument_data()
+    {
+        QTest::addColumn<bool>("throughLink");
+        QTest::newRow("the file itself") << false;
+        QTest::newRow("a link to it") << true;
+    }
     void openKeepsAnExistingDocument()
     {
+        QFETCH(bool, throughLink);
         test::HostScope scope;
         InTempDir dir;
-        const QString path = dir.path() + "/document.txt";
+        const QString path = dir.path() + (throughLink ? "/kept.txt" : "/document.txt");
+        if (throughLink)
+            QVERIFY(QFile::link(path, dir.path() + "/document.txt"));
         {
             QFile f(path);
             QVERIFY(f.open(QIODevice::WriteOnly));
@@ -137,6 +146,8 @@ private slots:
         QTest::newRow("read-only folder") << "read-only";
         QTest::newRow("a FIFO named document.txt") << "fifo";
         QTest::newRow("a device named document.txt") << "device";
+        QTest::newRow("a link to nowhere") << "dangling";
+        QTest::newRow("a link into a missing folder") << "dangling-folder";
     }
     void openThatCannotCreateTellsAndKeepsTheText()
     {
@@ -153,8 +164,11 @@ private slots:
             QVERIFY(QDir(dir.path()).mkdir("document.txt"));
         else if (kind == "fifo")
             QCOMPARE(::mkfifo(doc.constData(), 0600), 0);
-        else
+        else if (kind == "device")
             QVERIFY(QFile::link("/dev/null", dir.path() + "/document.txt"));
+        const QString nowhere = dir.path() + (kind == "dangling" ? "/elsewhere.txt" : "/missing/elsewhere.txt");
+        if (kind.startsWith("dangling"))
+            QVERIFY(QFile::link(nowhere, dir.path() + "/document.txt"));
         // Should Open block on the FIFO, a reader comes after 5 s and the test fails.
         std::atomic<bool> done = false, rescued = false;
         std::thread watchdog([&] {
@@ -185,6 +199,11 @@ private slots:
         QVERIFY(!m.text.contains("loaded"));
         QVERIFY(!rt().ended());
         QVERIFY(w.isVisible());
+        // Nothing was made where the link points.
+        if (kind.startsWith("dangling")) {
+            QVERIFY(!QFileInfo::exists(nowhere));
+            QVERIFY(QFileInfo(dir.path() + "/document.txt").isSymLink());
+        }
         // The folder is fixed: Open works again.
         if (readOnlyFolder) {
             w.mop->trigger();
