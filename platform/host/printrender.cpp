@@ -1,9 +1,19 @@
 #include "platform/host/printrender.h"
 
+#include <QBuffer>
+#include <QFile>
+#include <QFileInfo>
 #include <QFont>
 #include <QPagedPaintDevice>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QTextLayout>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace zorva {
 
@@ -71,6 +81,87 @@ int renderPrintJob(const PrintJob& job, QPagedPaintDevice& device)
         }
     }
     return pages;
+}
+
+namespace {
+QString reason(int err)
+{
+    return QString::fromLocal8Bit(std::strerror(err));
+}
+
+// The bytes as a new file of this name, whole or not at all.
+bool writeWhole(const QString& path, const QByteArray& data, QString* why)
+{
+    const QFileInfo fi(path);
+    const QByteArray target = QFile::encodeName(fi.absoluteFilePath());
+    const QByteArray temp = QFile::encodeName(fi.absolutePath() + QStringLiteral("/.%1.%2.part")
+                                                  .arg(fi.fileName()).arg(::getpid()));
+    auto fail = [&](int err) {
+        ::unlink(temp.constData());
+        if (why)
+            *why = reason(err);
+        return false;
+    };
+    const int fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        if (why)
+            *why = reason(errno);
+        return false;
+    }
+    for (qsizetype done = 0; done < data.size();) {
+        const ssize_t n = ::write(fd, data.constData() + done, size_t(data.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            const int err = n < 0 ? errno : ENOSPC;
+            ::close(fd);
+            return fail(err);
+        }
+        done += n;
+    }
+    if (::fsync(fd) != 0 && errno != EINVAL) {
+        const int err = errno;
+        ::close(fd);
+        return fail(err);
+    }
+    if (::close(fd) != 0)
+        return fail(errno);
+    // Never over a file that came meanwhile: link fails where the name is
+    // taken. A file system without links gets a rename.
+    if (::link(temp.constData(), target.constData()) == 0) {
+        ::unlink(temp.constData());
+        return true;
+    }
+    if (errno != EPERM && errno != EOPNOTSUPP && errno != ENOSYS)
+        return fail(errno);
+    if (::rename(temp.constData(), target.constData()) != 0)
+        return fail(errno);
+    return true;
+}
+} // namespace
+
+bool writePdf(const PrintJob& job, const QString& path, const QPageLayout& layout, int resolution,
+              const QString& title, QString* why)
+{
+    // The PDF engine does not look at what its writes return: on a full disk
+    // it leaves a cut-off file and reports success. So it writes into memory,
+    // and the file is written here, every step checked.
+    QBuffer pdf;
+    pdf.open(QIODevice::WriteOnly);
+    bool drawn = false;
+    {
+        QPdfWriter writer(&pdf);
+        writer.setPageLayout(layout);
+        writer.setResolution(resolution);
+        writer.setTitle(title);
+        drawn = renderPrintJob(job, writer) > 0;
+    }
+    if (!drawn) {
+        if (why)
+            *why = QStringLiteral("The pages could not be drawn.");
+        return false;
+    }
+    return writeWhole(path, pdf.data(), why);
 }
 
 } // namespace zorva

@@ -91,8 +91,8 @@ void RealHost::openDocument(const QString& fileOrUrl)
 void RealHost::print(const PrintJob& job)
 {
     QPrinter printer(QPrinter::HighResolution);
+    const QString title = app().title.trimmed();
     const QPrinterInfo info = QPrinterInfo::defaultPrinter();
-    QString pdf;
     if (info.isNull()) {
         // No printer here: the page is kept as a PDF file in the documents folder.
         QString dir = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
@@ -100,22 +100,25 @@ void RealHost::print(const PrintJob& job)
             dir = QDir::homePath();
         QDir().mkpath(dir);
         const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh.mm.ss"));
-        pdf = QDir(dir).filePath(QStringLiteral("%1 %2.pdf").arg(app().title.trimmed(), stamp));
+        QString pdf = QDir(dir).filePath(QStringLiteral("%1 %2.pdf").arg(title, stamp));
         for (int n = 2; QFileInfo::exists(pdf); ++n)
-            pdf = QDir(dir).filePath(QStringLiteral("%1 %2 (%3).pdf").arg(app().title.trimmed(), stamp).arg(n));
+            pdf = QDir(dir).filePath(QStringLiteral("%1 %2 (%3).pdf").arg(title, stamp).arg(n));
         printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(pdf);
-    } else {
-        printer.setPrinterName(info.printerName());
-    }
-    printer.setDocName(app().title.trimmed());
-    if (renderPrintJob(job, printer) == 0) {
-        messageBox(QStringLiteral("The document could not be printed."), MsgError, app().title);
-        return;
-    }
-    if (!pdf.isEmpty())
+        QString why;
+        if (!writePdf(job, pdf, printer.pageLayout(), printer.resolution(), title, &why)) {
+            messageBox(QStringLiteral("No printer is set up, and the page could not be saved as %1.\n%2")
+                           .arg(QDir::toNativeSeparators(pdf), why),
+                       MsgError, app().title);
+            return;
+        }
         messageBox(QStringLiteral("No printer is set up, so the page was saved as %1").arg(QDir::toNativeSeparators(pdf)),
                    MsgInfo, app().title);
+        return;
+    }
+    printer.setPrinterName(info.printerName());
+    printer.setDocName(title);
+    if (renderPrintJob(job, printer) == 0)
+        messageBox(QStringLiteral("The document could not be printed."), MsgError, app().title);
 }
 
 void RealHost::setClipboardText(const QString& text)

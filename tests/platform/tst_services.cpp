@@ -6,13 +6,57 @@
 #include "platform/host/realhost.h"
 #include "platform/zorva.h"
 
+#include <QDir>
 #include <QFile>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <sys/mount.h>
+#include <unistd.h>
 
 using namespace zorva;
+
+namespace {
+// The real host with its message boxes written down instead of shown.
+class RealHostTold : public RealHost {
+public:
+    QList<test::FakeHost::Message> messages;
+    int messageBox(const QString& text, int style, const QString& title) override
+    {
+        messages << test::FakeHost::Message{text, style, title};
+        return ResultOk;
+    }
+};
+
+// A home folder on a file system of its own, of the given size, for as long
+// as it lives; where root may mount one.
+class SmallHome {
+public:
+    explicit SmallHome(const QByteArray& size) : m_oldHome(qgetenv("HOME")), m_oldConfig(qgetenv("XDG_CONFIG_HOME"))
+    {
+        m_ok = ::getuid() == 0 && ::mount("tmpfs", QFile::encodeName(m_dir.path()).constData(), "tmpfs", 0,
+                                          ("size=" + size).constData()) == 0;
+        qputenv("HOME", QFile::encodeName(m_dir.path()));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_dir.filePath(".config")));
+    }
+    ~SmallHome()
+    {
+        qputenv("HOME", m_oldHome);
+        qputenv("XDG_CONFIG_HOME", m_oldConfig);
+        if (m_ok)
+            ::umount2(QFile::encodeName(m_dir.path()).constData(), MNT_DETACH);
+    }
+    bool ok() const { return m_ok; }
+    QString path() const { return m_dir.path(); }
+private:
+    QTemporaryDir m_dir;
+    QByteArray m_oldHome, m_oldConfig;
+    bool m_ok = false;
+};
+} // namespace
 
 class TestServices : public QObject {
     Q_OBJECT
@@ -161,6 +205,64 @@ private slots:
         for (int i = 0; i < 150; ++i)
             QVERIFY2(text.contains(QString("line %1\n").arg(i)), qPrintable(QString::number(i)));
         QCOMPARE(text.count(QChar('\f')), pages);
+    }
+
+    // Without a printer the page becomes a PDF file in the documents folder:
+    // whole, or not there and the user told so.
+    void printToPdfOnASmallDisk_data()
+    {
+        QTest::addColumn<QByteArray>("size");
+        QTest::addColumn<bool>("fits");
+        QTest::newRow("room enough") << QByteArray("16m") << true;
+        QTest::newRow("full midway") << QByteArray("256k") << false;
+        QTest::newRow("full from the start") << QByteArray("4k") << false;
+    }
+    void printToPdfOnASmallDisk()
+    {
+        QFETCH(QByteArray, size);
+        QFETCH(bool, fits);
+        if (!QPrinterInfo::defaultPrinter().isNull())
+            QSKIP("a printer is set up here");
+        SmallHome home(size);
+        if (!home.ok())
+            QSKIP("needs root to mount a small file system");
+        // Noise hardly compresses: three pages of it take about a megabyte.
+        PrintJob job;
+        job << PrintItem{PrintItem::Kind::Text, QStringLiteral("a page of noise follows"), 12, {}};
+        for (int page = 0; page < 3; ++page) {
+            QImage noise(600, 600, QImage::Format_RGB32);
+            for (int y = 0; y < noise.height(); ++y) {
+                auto* line = reinterpret_cast<quint32*>(noise.scanLine(y));
+                QRandomGenerator::global()->fillRange(line, noise.width());
+            }
+            job << PrintItem{PrintItem::Kind::Image, {}, 0, noise};
+        }
+        RealHostTold host;
+        host.print(job);
+
+        QCOMPARE(host.messages.size(), 1);
+        const auto& m = host.messages[0];
+        QCOMPARE(m.title, app().title);
+        const QDir documents(home.path() + "/Documents");
+        const QStringList left = documents.entryList(QDir::Files | QDir::Hidden);
+        if (fits) {
+            QCOMPARE(m.style, int(MsgInfo));
+            QVERIFY2(m.text.startsWith("No printer is set up, so the page was saved as "), qPrintable(m.text));
+            QCOMPARE(left.size(), 1);
+            QVERIFY(m.text.endsWith(documents.filePath(left[0])));
+            QFile pdf(documents.filePath(left[0]));
+            QVERIFY(pdf.open(QIODevice::ReadOnly));
+            const QByteArray bytes = pdf.readAll();
+            QVERIFY(bytes.size() > 500 * 1024);
+            QVERIFY(bytes.startsWith("%PDF-"));
+            QVERIFY(bytes.trimmed().endsWith("%%EOF"));
+        } else {
+            QCOMPARE(m.style, int(MsgError));
+            QVERIFY2(!m.text.contains("was saved"), qPrintable(m.text));
+            QVERIFY2(m.text.contains("could not be saved"), qPrintable(m.text));
+            QVERIFY2(m.text.contains("No space left on device"), qPrintable(m.text));
+            QCOMPARE(left, QStringList());   // no cut-off file, no file under another name
+        }
     }
 
     void pageImageKeepsItsSizeOnDenseScreens()
