@@ -4,7 +4,9 @@
 #include <QFile>
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <chrono>
+#include <climits>
 #include <cerrno>
 #include <condition_variable>
 #include <mutex>
@@ -88,117 +90,263 @@ QByteArray randomName()
     return ".zorva-copy-" + QByteArray::number(QRandomGenerator::global()->generate64(), 36);
 }
 
-bool fallBackFromKernelCopy(int err)
-{
-    return err == EXDEV || err == ENOSYS || err == EOPNOTSUPP || err == EINVAL || err == EBADF || err == ETXTBSY
-        || err == EPERM;
-}
-
 bool cancelled(CopyProgress* p) { return p && p->cancel.load(); }
 
-// The data of in to out; errno is set when false is returned (0 for a cancel).
-bool moveData(int in, int out, CopyProgress* p, CopyMethod& method)
-{
-    const CopySeams& seams = copySeams();
-    qint64 done = 0;
-    qint64 sent = 0;   // written back to the disk, or on its way there
-    const auto advance = [&](qint64 n) {
-        done += n;
-        // The disk starts on each block while the next is copied, so the
-        // flush before the rename has little left to wait for.
-        if (done - sent >= Block) {
-            ::sync_file_range(out, sent, done - sent, SYNC_FILE_RANGE_WRITE);
-            sent = done;
-        }
-        if (p)
-            p->done = done;
-        if (seams.afterBlock)
-            seams.afterBlock(done);
-    };
-    const auto injected = [&] {
-        if (seams.failAfter >= 0 && done >= seams.failAfter) {
-            errno = seams.failErrno;
+// Which end of a copy failed.
+enum class Side { Read, Write };
+
+// Moves the data of in to out. On false, errno and side say why (errno 0: cancelled).
+class Mover {
+public:
+    Mover(int in, int out, CopyProgress* p, const CopySeams& seams) : m_in(in), m_out(out), m_p(p), m_seams(seams) {}
+    Side side = Side::Write;
+    CopyMethod method = CopyMethod::None;
+
+    bool run(qint64 size)
+    {
+        if (!m_seams.noClone && m_seams.failAfter < 0 && !cancelled(m_p) && ::ioctl(m_out, FICLONE, m_in) == 0) {
+            method = CopyMethod::Clone;
+            reached(size);
             return true;
         }
-        return false;
-    };
-
-    if (!seams.noClone && seams.failAfter < 0 && !cancelled(p) && ::ioctl(out, FICLONE, in) == 0) {
-        method = CopyMethod::Clone;
-        struct stat st{};
-        if (::fstat(out, &st) == 0)
-            advance(st.st_size);
+        method = CopyMethod::InKernel;
+        // Only the data: a hole is skipped and stays a hole, so the time and
+        // the room taken grow with the data, not with the size.
+        off_t at = size > 0 ? ::lseek(m_in, 0, SEEK_DATA) : -1;
+        if (at < 0 && !(size > 0 && errno == ENXIO))
+            return stream();   // no extents to ask for (or a file whose size says nothing)
+        while (at >= 0 && at < size) {
+            off_t end = ::lseek(m_in, at, SEEK_HOLE);
+            if (end < 0)
+                end = size;
+            if (!extent(at, std::min<qint64>(end, size)))
+                return false;
+            if (m_endedAt >= 0) {
+                // Shrunk (the check of the source sees to that), or a file
+                // that says it is larger than it is (sysfs): it ends here.
+                size = m_endedAt;
+                break;
+            }
+            at = ::lseek(m_in, end, SEEK_DATA);
+        }
+        if (m_endedAt < 0 && at < 0 && errno != ENXIO) {
+            side = Side::Read;
+            return false;
+        }
+        if (::ftruncate(m_out, size) != 0) {   // a hole at the end
+            side = Side::Write;
+            return false;
+        }
+        reached(size);
         return true;
     }
 
-    method = CopyMethod::InKernel;
-    for (;;) {
-        if (cancelled(p)) {
-            errno = 0;
-            return false;
+private:
+    // [from, to) of the source, at the same place in the copy.
+    bool extent(qint64 from, qint64 to)
+    {
+        while (from < to) {
+            if (!beforeBlock())
+                return false;
+            const size_t want = size_t(std::min<qint64>(to - from, blockLeft(Block)));
+            ssize_t n = -1;
+            if (m_kernel) {
+                loff_t inAt = from, outAt = from;
+                n = ::copy_file_range(m_in, &inAt, m_out, &outAt, want, 0);
+                if (n < 0 && errno == EINTR)
+                    continue;
+                if (n < 0 && isFull(errno)) {
+                    side = Side::Write;
+                    return false;
+                }
+                if (n <= 0) {
+                    // Across file systems it cannot bridge, or a fault: reading and
+                    // writing go on from here and say which end it was. Nothing
+                    // where the extent said data may be a shrunk source, or a file
+                    // system that cannot copy in the kernel: reading tells.
+                    m_kernel = false;
+                    if (m_data == 0)
+                        method = CopyMethod::ReadWrite;
+                }
+            }
+            if (!m_kernel) {
+                n = ::pread(m_in, buffer(), std::min(want, Buffer), from);
+                if (n < 0 && errno == EINTR)
+                    continue;
+                if (n < 0) {
+                    side = Side::Read;
+                    return false;
+                }
+                if (n > 0 && !writeAll(n, from))
+                    return false;
+            }
+            if (n == 0) {
+                m_endedAt = from;
+                return true;
+            }
+            from += n;
+            wrote(n, from);
         }
-        if (injected())
-            return false;
-        const ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, size_t(Block), 0);
-        if (n > 0) {
-            advance(n);
-            continue;
-        }
-        if (n == 0)
-            break;   // the end, or a file whose size says nothing: reading finishes it
-        if (errno == EINTR)
-            continue;
-        if (!fallBackFromKernelCopy(errno))
-            return false;
-        break;
+        return true;
     }
 
-    // Whatever copy_file_range left (all of it, across file systems it cannot bridge).
-    std::unique_ptr<char[]> buf(new char[Buffer]);
-    bool any = false;
-    for (;;) {
-        if (cancelled(p)) {
+    // To the end, however long that turns out to be.
+    bool stream()
+    {
+        qint64 at = 0;
+        while (m_kernel) {
+            if (!beforeBlock())
+                return false;
+            const ssize_t n = ::copy_file_range(m_in, nullptr, m_out, nullptr, size_t(blockLeft(Block)), 0);
+            if (n > 0) {
+                at += n;
+                wrote(n, at);
+                continue;
+            }
+            if (n == 0)
+                break;   // the end, or a file whose size says nothing: reading finishes it
+            if (errno == EINTR)
+                continue;
+            if (isFull(errno)) {
+                side = Side::Write;
+                return false;
+            }
+            break;   // across file systems it cannot bridge, or a fault: reading says which end it was
+        }
+        for (;;) {
+            if (!beforeBlock())
+                return false;
+            const ssize_t n = ::read(m_in, buffer(), size_t(blockLeft(Buffer)));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0) {
+                side = Side::Read;
+                return false;
+            }
+            if (n == 0)
+                break;
+            if (m_data == 0)
+                method = CopyMethod::ReadWrite;
+            if (!writeAll(n, at))
+                return false;
+            at += n;
+            wrote(n, at);
+        }
+        return true;
+    }
+
+    bool beforeBlock()
+    {
+        if (cancelled(m_p)) {
             errno = 0;
             return false;
         }
-        if (injected())
+        if (m_seams.failAfter >= 0 && m_data >= m_seams.failAfter) {
+            errno = m_seams.failErrno;
+            side = m_seams.failReading ? Side::Read : Side::Write;
             return false;
-        const ssize_t n = ::read(in, buf.get(), Buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return false;
-        if (n == 0)
-            break;
-        if (!any && done == 0)
-            method = CopyMethod::ReadWrite;
-        any = true;
+        }
+        if (m_seams.beforeRead) {
+            m_seams.beforeRead();
+            if (cancelled(m_p)) {
+                errno = 0;
+                return false;
+            }
+        }
+        return true;
+    }
+
+    // A block ends where a fault is put in, so it comes after exactly that much.
+    qint64 blockLeft(qint64 block) const
+    {
+        return m_seams.failAfter > m_data ? std::min(block, m_seams.failAfter - m_data) : block;
+    }
+
+    bool writeAll(ssize_t n, qint64 at)
+    {
         for (ssize_t put = 0; put < n;) {
-            const ssize_t w = ::write(out, buf.get() + put, size_t(n - put));
+            const ssize_t w = ::pwrite(m_out, buffer() + put, size_t(n - put), at + put);
             if (w < 0 && errno == EINTR)
                 continue;
-            if (w < 0)
-                return false;
-            if (w == 0) {
-                errno = ENOSPC;
+            if (w <= 0) {
+                if (w == 0)
+                    errno = ENOSPC;
+                side = Side::Write;
                 return false;
             }
             put += w;
         }
-        advance(n);
+        return true;
     }
-    return true;
-}
 
-} // namespace
+    void wrote(qint64 n, qint64 at)
+    {
+        m_data += n;
+        // The disk starts on each block while the next is copied, so the
+        // flush before the rename has little left to wait for.
+        if (m_data - m_sent >= Block) {
+            ::sync_file_range(m_out, 0, 0, SYNC_FILE_RANGE_WRITE);
+            m_sent = m_data;
+        }
+        reached(at);
+        if (m_seams.afterBlock)
+            m_seams.afterBlock(at);
+    }
 
-CopySeams& copySeams()
+    void reached(qint64 at)
+    {
+        if (m_p)
+            m_p->done = at;
+    }
+
+    static bool isFull(int err) { return err == ENOSPC || err == EDQUOT || err == EFBIG; }
+
+    char* buffer()
+    {
+        if (!m_buffer)
+            m_buffer.reset(new char[Buffer]);
+        return m_buffer.get();
+    }
+
+    int m_in, m_out;
+    CopyProgress* m_p;
+    const CopySeams& m_seams;
+    bool m_kernel = true;
+    qint64 m_endedAt = -1;   // where the source ended before its size said
+    qint64 m_data = 0;       // bytes of data written
+    qint64 m_sent = 0;       // of which on their way to the disk
+    std::unique_ptr<char[]> m_buffer;
+};
+
+// The target name as the copy will replace it: a symbolic link there is
+// followed to the file it names. Empty when it leads nowhere (errno says why).
+QByteArray resolveTarget(QByteArray path)
 {
-    static CopySeams seams;
-    return seams;
+    for (int hops = 0;; ++hops) {
+        struct stat st{};
+        if (::lstat(path.constData(), &st) != 0)
+            return errno == ENOENT && hops == 0 ? path : QByteArray();   // a new file, or a link to nothing
+        if (!S_ISLNK(st.st_mode))
+            return path;
+        if (hops == 40) {
+            errno = ELOOP;
+            return {};
+        }
+        QByteArray to(PATH_MAX, Qt::Uninitialized);
+        const ssize_t n = ::readlink(path.constData(), to.data(), size_t(to.size()));
+        if (n <= 0 || n >= to.size())
+            return {};
+        to.truncate(n);
+        if (to.startsWith('/'))
+            path = to;
+        else
+            path = path.left(path.lastIndexOf('/') + 1) + to;
+    }
 }
 
-CopyResult copyFileNow(const QString& source, const QString& target, CopyProgress* p)
+bool sameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+
+CopyResult copyNow(const QString& source, const QString& target, CopyProgress* p, const CopySeams& seams)
 {
     struct Finish {
         CopyProgress* p;
@@ -208,7 +356,6 @@ CopyResult copyFileNow(const QString& source, const QString& target, CopyProgres
     if (source.isEmpty())
         return fail(CopyFailure::NoSource, 0, QStringLiteral("No file was named"));
     const QByteArray src = QFile::encodeName(source);
-    const QByteArray dst = QFile::encodeName(target);
 
     // Only regular files: a folder, a device or a FIFO is refused before it is opened.
     struct stat ss{};
@@ -231,6 +378,19 @@ CopyResult copyFileNow(const QString& source, const QString& target, CopyProgres
     if (p)
         p->total = ss.st_size;
 
+    // Written through a symbolic link, as cp does; but not through one to
+    // nothing, which would make a file wherever it points.
+    const QByteArray dst = resolveTarget(QFile::encodeName(target));
+    if (dst.isEmpty()) {
+        const int e = errno;
+        if (e == ENOENT) {
+            CopyResult r = fail(CopyFailure::CannotWrite, 0, QStringLiteral("%1 is a link to nothing").arg(target));
+            r.error = e;
+            return r;
+        }
+        return fail(failureFor(e, CopyFailure::CannotWrite), e, target);
+    }
+    const QString shownTarget = QFile::decodeName(dst);
     const qsizetype slash = dst.lastIndexOf('/');
     const QByteArray folder = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : dst.left(slash);
     const QByteArray name = slash < 0 ? dst : dst.mid(slash + 1);
@@ -245,25 +405,30 @@ CopyResult copyFileNow(const QString& source, const QString& target, CopyProgres
     }
 
     struct stat ts{};
+    bool replacing = false;
     if (::fstatat(dir.get(), name.constData(), &ts, 0) == 0) {
         if (ts.st_dev == ss.st_dev && ts.st_ino == ss.st_ino)
             return fail(CopyFailure::SameFile, 0, QStringLiteral("%1 and %2 are the same file").arg(source, target));
         if (S_ISDIR(ts.st_mode))
-            return fail(CopyFailure::CannotWrite, EISDIR, target);
+            return fail(CopyFailure::CannotWrite, EISDIR, shownTarget);
+        // A device or a FIFO is not swapped for a file.
+        if (!S_ISREG(ts.st_mode))
+            return fail(CopyFailure::CannotWrite, 0, QStringLiteral("%1 is not a file").arg(shownTarget));
         // A file the user may not change is not replaced either.
         if (::faccessat(dir.get(), name.constData(), W_OK, AT_EACCESS) != 0) {
             const int e = errno;
-            return fail(failureFor(e, CopyFailure::CannotWrite), e, target);
+            return fail(failureFor(e, CopyFailure::CannotWrite), e, shownTarget);
         }
+        replacing = true;
     } else if (errno != ENOENT) {
         const int e = errno;
-        return fail(failureFor(e, CopyFailure::CannotWrite), e, target);
+        return fail(failureFor(e, CopyFailure::CannotWrite), e, shownTarget);
     }
 
     // The copy grows unnamed where the file system allows, so a killed copy leaves nothing behind.
     QByteArray tempName;
-    Fd out(copySeams().noUnnamedTemp ? -1 : ::openat(dir.get(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
-    if (copySeams().noUnnamedTemp)
+    Fd out(seams.noUnnamedTemp ? -1 : ::openat(dir.get(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
+    if (seams.noUnnamedTemp)
         errno = EOPNOTSUPP;
     const bool unnamed = bool(out);
     if (!unnamed) {
@@ -286,20 +451,47 @@ CopyResult copyFileNow(const QString& source, const QString& target, CopyProgres
         if (!tempName.isEmpty())
             ::unlinkat(dir.get(), tempName.constData(), 0);
     };
+    const auto cancelledResult = [] { return fail(CopyFailure::Cancelled, 0, QStringLiteral("Cancelled")); };
 
-    CopyMethod method = CopyMethod::None;
-    if (!moveData(in.get(), out.get(), p, method)) {
+    Mover mover(in.get(), out.get(), p, seams);
+    if (!mover.run(ss.st_size)) {
         const int e = errno;
         discard();
         if (e == 0)
-            return fail(CopyFailure::Cancelled, 0, QStringLiteral("Cancelled"));
-        return fail(failureFor(e, CopyFailure::Failed), e, target);
+            return cancelledResult();
+        if (mover.side == Side::Read)
+            return fail(failureFor(e, CopyFailure::CannotRead), e, source);
+        return fail(failureFor(e, CopyFailure::Failed), e, shownTarget);
     }
+
+    // A replaced file stays the user's as it was: its owner where we may
+    // give it (group alone, else nothing), then its permission bits. The
+    // set-ID bits are not carried onto other data.
+    if (replacing && (ts.st_uid != ::geteuid() || ts.st_gid != ::getegid())) {
+        if (::fchown(out.get(), ts.st_uid, ts.st_gid) != 0)
+            (void)::fchown(out.get(), uid_t(-1), ts.st_gid);
+    }
+    const mode_t mode = replacing ? ts.st_mode & 0777 : ss.st_mode & 0777 & ~processUmask();
+    const timespec times[2] = {ss.st_atim, ss.st_mtim};
     // On the disk before it takes the target's name; a late ENOSPC (NFS, delayed allocation) shows here.
-    if (::fsync(out.get()) != 0 || ::fchmod(out.get(), ss.st_mode & 0777 & ~processUmask()) != 0) {
+    if (::fchmod(out.get(), mode) != 0 || ::futimens(out.get(), times) != 0 || ::fsync(out.get()) != 0) {
         const int e = errno;
         discard();
-        return fail(failureFor(e, CopyFailure::Failed), e, target);
+        return fail(failureFor(e, CopyFailure::Failed), e, shownTarget);
+    }
+
+    // Written to while it was copied: the copy is of no moment in its life.
+    struct stat after{};
+    if (::fstat(in.get(), &after) != 0 || after.st_size != ss.st_size || !sameTime(after.st_ctim, ss.st_ctim)) {
+        discard();
+        return fail(CopyFailure::SourceChanged, 0, QStringLiteral("%1 changed while it was copied").arg(source));
+    }
+
+    // From here on the copy takes the target's place; one who gave up on it
+    // before has the target as it was.
+    if (p && !p->commit()) {
+        discard();
+        return cancelledResult();
     }
     if (unnamed) {
         char self[64];
@@ -317,27 +509,37 @@ CopyResult copyFileNow(const QString& source, const QString& target, CopyProgres
             const int e = errno;
             tempName.clear();
             discard();
-            return fail(failureFor(e, CopyFailure::Failed), e, target);
+            return fail(failureFor(e, CopyFailure::Failed), e, shownTarget);
         }
     }
     if (::close(out.release()) != 0) {
         const int e = errno;
         discard();
-        return fail(failureFor(e, CopyFailure::Failed), e, target);
-    }
-    if (cancelled(p)) {
-        discard();
-        return fail(CopyFailure::Cancelled, 0, QStringLiteral("Cancelled"));
+        return fail(failureFor(e, CopyFailure::Failed), e, shownTarget);
     }
     if (::renameat(dir.get(), tempName.constData(), dir.get(), name.constData()) != 0) {
         const int e = errno;
         discard();
-        return fail(failureFor(e, CopyFailure::CannotWrite), e, target);
+        return fail(failureFor(e, CopyFailure::CannotWrite), e, shownTarget);
     }
     ::fsync(dir.get());   // the new name itself; the data is safe either way
     CopyResult r;
-    r.method = method;
+    r.method = mover.method;
     return r;
+}
+
+} // namespace
+
+CopySeams& copySeams()
+{
+    static CopySeams seams;
+    return seams;
+}
+
+CopyResult copyFileNow(const QString& source, const QString& target, CopyProgress* p)
+{
+    const CopySeams seams = copySeams();
+    return copyNow(source, target, p, seams);
 }
 
 void Host::showCopyProgress(CopyProgress& progress, const QString&, const QString&)
@@ -348,16 +550,18 @@ void Host::showCopyProgress(CopyProgress& progress, const QString&, const QStrin
 
 CopyResult copyFile(const QString& source, const QString& target)
 {
+    // Everything the worker uses is its own: given up on, it may outlive this call.
     struct Shared {
         CopyProgress progress;
         CopyResult result;
+        CopySeams seams = copySeams();
         std::mutex m;
         std::condition_variable ended;
         bool over = false;
     };
     auto shared = std::make_shared<Shared>();
     std::thread worker([shared, source, target] {
-        CopyResult r = copyFileNow(source, target, &shared->progress);
+        CopyResult r = copyNow(source, target, &shared->progress, shared->seams);
         std::lock_guard lock(shared->m);
         shared->result = std::move(r);
         shared->over = true;
@@ -365,12 +569,21 @@ CopyResult copyFile(const QString& source, const QString& target)
     });
     {
         std::unique_lock lock(shared->m);
-        shared->ended.wait_for(lock, std::chrono::milliseconds(copySeams().progressAfterMs), [&] { return shared->over; });
+        shared->ended.wait_for(lock, std::chrono::milliseconds(shared->seams.progressAfterMs), [&] { return shared->over; });
     }
     if (!shared->progress.finished)
         host().showCopyProgress(shared->progress, source, target);
-    worker.join();
-    return shared->result;
+    CopyResult r;
+    if (shared->progress.abandoned()) {
+        worker.detach();
+        r = fail(CopyFailure::Cancelled, 0, QStringLiteral("Cancelled"));
+    } else {
+        worker.join();
+        r = shared->result;
+    }
+    if (!r.ok() && r.failure != CopyFailure::Cancelled)
+        qWarning("File copy failed: %s", qUtf8Printable(r.why));
+    return r;
 }
 
 } // namespace zorva

@@ -53,7 +53,7 @@ void CopyDialog::poll()
 {
     if (m_progress.finished) {
         m_poll.stop();
-        done(m_progress.cancel ? Rejected : Accepted);
+        done(m_progress.abandoned() ? Rejected : Accepted);
         return;
     }
     const qint64 done = m_progress.done, total = m_progress.total;
@@ -64,10 +64,16 @@ void CopyDialog::poll()
 
 void CopyDialog::reject()
 {
-    // Not closed until the copy has stopped and taken its temporary file away.
-    m_progress.cancel = true;
+    // Closed at once, even with the copy stuck in a read: it leaves the
+    // target alone from now on and clears up when it ends. Only a copy
+    // already taking the target's place is waited for.
+    if (m_progress.abandon()) {
+        m_poll.stop();
+        QDialog::reject();
+        return;
+    }
     m_cancel->setEnabled(false);
-    m_amount->setText(QStringLiteral("Cancelling..."));
+    m_amount->setText(QStringLiteral("Finishing..."));
 }
 
 } // namespace zorva

@@ -13,7 +13,7 @@ struct CopyProgress;
 
 // How a long copy goes: the file, a bar, the bytes done and the rate, and
 // Cancel. Closing it (Escape, the close box) cancels too. It ends itself
-// when the copy has ended, never before.
+// when the copy has ended, or at once when cancelled.
 class CopyDialog : public QDialog {
     Q_OBJECT
 public:

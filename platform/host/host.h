@@ -69,8 +69,8 @@ public:
     virtual long regQueryValue(RegKey key, const QString& valueName, quint32* type, char* data, quint32* length);
     virtual long regCloseKey(RegKey key);
     // Modal: how a long copy goes (bytes done, rate), with a way to cancel
-    // it (progress.cancel). Returns only once progress.finished. By default
-    // it only waits.
+    // it (progress.abandon()). Returns once progress.finished, or once the
+    // copy was abandoned. By default it only waits.
     virtual void showCopyProgress(CopyProgress& progress, const QString& source, const QString& target);
 };
 

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QStandardPaths>
@@ -15,6 +16,9 @@
 #include <QThread>
 
 #include <csignal>
+#include <condition_variable>
+#include <fcntl.h>
+#include <mutex>
 #include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -24,6 +28,8 @@ using namespace zorva;
 using test::AsUser;
 
 Q_DECLARE_METATYPE(zorva::CopyFailure)
+using Pieces = QList<QPair<qint64, qint64>>;
+Q_DECLARE_METATYPE(Pieces)
 
 namespace {
 
@@ -64,6 +70,61 @@ mode_t modeOf(const QString& path)
     struct stat st{};
     ::stat(QFile::encodeName(path).constData(), &st);
     return st.st_mode & 07777;
+}
+
+struct stat statOf(const QString& path)
+{
+    struct stat st{};
+    ::stat(QFile::encodeName(path).constData(), &st);
+    return st;
+}
+
+// A file of size bytes holding random data only at the given (offset, length) pieces.
+void putSparse(const QString& path, qint64 size, const QList<QPair<qint64, qint64>>& pieces)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || !f.resize(size))
+        qFatal("cannot write %s", qPrintable(path));
+    for (const auto& [at, length] : pieces)
+        if (!f.seek(at) || f.write(randomBytes(length)) != length)
+            qFatal("cannot write %s", qPrintable(path));
+    f.resize(size);
+}
+
+// Where a file holds data, by SEEK_DATA and SEEK_HOLE.
+QList<QPair<qint64, qint64>> dataOf(int fd, qint64 size)
+{
+    QList<QPair<qint64, qint64>> runs;
+    for (off_t at = ::lseek(fd, 0, SEEK_DATA); at >= 0 && at < size; at = ::lseek(fd, at, SEEK_DATA)) {
+        const off_t end = ::lseek(fd, at, SEEK_HOLE);
+        runs.append({at, end});
+        at = end;
+    }
+    return runs;
+}
+
+// Same bytes, read only where either file holds data (elsewhere both read as zeros).
+bool sameContent(const QString& a, const QString& b)
+{
+    const qint64 size = statOf(a).st_size;
+    if (statOf(b).st_size != size)
+        return false;
+    const int fa = ::open(QFile::encodeName(a).constData(), O_RDONLY | O_CLOEXEC);
+    const int fb = ::open(QFile::encodeName(b).constData(), O_RDONLY | O_CLOEXEC);
+    bool same = fa >= 0 && fb >= 0;
+    if (same) {
+        QByteArray x(MiB, 0), y(MiB, 0);
+        for (const auto& runs : {dataOf(fa, size), dataOf(fb, size)})
+            for (const auto& [from, to] : runs)
+                for (qint64 at = from; same && at < to; at += MiB) {
+                    const size_t n = size_t(std::min<qint64>(MiB, to - at));
+                    same = ::pread(fa, x.data(), n, at) == ssize_t(n) && ::pread(fb, y.data(), n, at) == ssize_t(n)
+                        && std::memcmp(x.constData(), y.constData(), n) == 0;
+                }
+    }
+    ::close(fa);
+    ::close(fb);
+    return same;
 }
 
 mode_t umaskNow()
@@ -269,18 +330,277 @@ private slots:
     {
         QFETCH(int, mode);
         Scene s;
+        QFile::remove(s.target);
         ::chmod(QFile::encodeName(s.src + "/f.txt").constData(), mode_t(mode));
         QVERIFY(copyFileNow(s.src + "/f.txt", s.target).ok());
         QCOMPARE(modeOf(s.target), mode_t(mode) & 0777 & ~umaskNow());
     }
 
-    // /proc files say they are empty and are not.
-    void fileThatUnderstatesItsSize()
+    // A file replaced stays as its user had it: its bits and, where it may be
+    // given (root here), its owner, whatever the source's.
+    void replacedFileKeepsModeAndOwner_data()
     {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("otherOwner");
+        QTest::newRow("0600 of another user") << 0600 << true;
+        QTest::newRow("0640 of another user") << 0640 << true;
+        QTest::newRow("0600, ours") << 0600 << false;
+        QTest::newRow("0755, ours") << 0755 << false;
+        QTest::newRow("set-user-ID dropped") << 04755 << false;
+    }
+    void replacedFileKeepsModeAndOwner()
+    {
+        QFETCH(int, mode);
+        QFETCH(bool, otherOwner);
+        if (otherOwner && ::geteuid() != 0)
+            QSKIP("needs root to give a file to another user");
+        Scene s;
+        ::chmod(QFile::encodeName(s.src + "/f.txt").constData(), 0644);
+        const QByteArray target = QFile::encodeName(s.target);
+        const uid_t uid = otherOwner ? AsUser::Nobody : ::geteuid();
+        const gid_t gid = otherOwner ? AsUser::Nobody : ::getegid();
+        QCOMPARE(::chown(target.constData(), uid, gid), 0);
+        QCOMPARE(::chmod(target.constData(), mode_t(mode)), 0);
+        const CopyResult r = copyFileNow(s.src + "/f.txt", s.target);
+        QVERIFY2(r.ok(), qPrintable(r.why));
+        QCOMPARE(take(s.target), s.data);
+        const struct stat st = statOf(s.target);
+        QCOMPARE(st.st_mode & 07777, mode_t(mode) & 0777);
+        QCOMPARE(st.st_uid, uid);
+        QCOMPARE(st.st_gid, gid);
+    }
+
+    // A link at the target name is written through, as cp does: the file it
+    // names gets the data, the link stays. One to nothing is refused and
+    // nothing is made where it points.
+    void symbolicLinkAtTheTarget_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<CopyFailure>("failure");
+        QTest::newRow("to a file in the same folder") << "same folder" << CopyFailure::None;
+        QTest::newRow("relative, into another folder") << "relative" << CopyFailure::None;
+        QTest::newRow("absolute, into another folder") << "absolute" << CopyFailure::None;
+        QTest::newRow("a link to a link") << "chain" << CopyFailure::None;
+        QTest::newRow("to a 0600 file of another user") << "other user" << CopyFailure::None;
+        QTest::newRow("to nothing") << "dangling" << CopyFailure::CannotWrite;
+        QTest::newRow("to itself") << "loop" << CopyFailure::CannotWrite;
+        QTest::newRow("to a device") << "device" << CopyFailure::CannotWrite;
+    }
+    void symbolicLinkAtTheTarget()
+    {
+        QFETCH(QString, kind);
+        QFETCH(CopyFailure, failure);
+        Scene s;
+        const QString other = s.top.filePath("other");
+        QDir().mkpath(other);
+        QString real = other + "/real.txt";
+        QString link = "../other/real.txt";
+        QFile::remove(s.target);
+        if (kind == "same folder") {
+            real = s.dst + "/real.txt";
+            link = "real.txt";
+        } else if (kind == "absolute") {
+            link = real;
+        } else if (kind == "chain") {
+            QVERIFY(QFile::link("real.txt", other + "/middle"));
+            link = "../other/middle";
+        } else if (kind == "loop") {
+            link = "f.txt";
+        } else if (kind == "device") {
+            real = "/dev/null";
+            link = real;
+        }
+        if (kind != "dangling" && kind != "loop" && kind != "device")
+            put(real, s.old, 0600);
+        if (kind == "other user") {
+            if (::geteuid() != 0)
+                QSKIP("needs root to give a file to another user");
+            QCOMPARE(::chown(QFile::encodeName(real).constData(), AsUser::Nobody, AsUser::Nobody), 0);
+        }
+        QCOMPARE(::symlink(QFile::encodeName(link).constData(), QFile::encodeName(s.target).constData()), 0);
+        const QStringList otherBefore = entries(other);
+        const CopyResult r = copyFileNow(s.src + "/f.txt", s.target);
+        QCOMPARE(r.failure, failure);
+        char stays[PATH_MAX] = {};
+        QCOMPARE(::readlink(QFile::encodeName(s.target).constData(), stays, sizeof stays - 1), ssize_t(QFile::encodeName(link).size()));
+        QCOMPARE(QByteArray(stays), QFile::encodeName(link));
+        QCOMPARE(entries(other), otherBefore);
+        QCOMPARE(entries(s.dst), kind == "same folder" ? QStringList({"f.txt", "real.txt"}) : QStringList{"f.txt"});
+        if (failure == CopyFailure::None) {
+            QCOMPARE(take(real), s.data);
+            QCOMPARE(modeOf(real), mode_t(0600));
+            if (kind == "other user")
+                QCOMPARE(statOf(real).st_uid, AsUser::Nobody);
+        } else {
+            QVERIFY2(r.why.contains(kind == "device" ? real : s.target), qPrintable(r.why));
+            QVERIFY(!QFileInfo::exists(real) || kind == "device");
+        }
+    }
+
+    // The copy keeps the source's times, to the nanosecond where the file systems do.
+    void keepsTimes_data()
+    {
+        QTest::addColumn<bool>("targetExists");
+        QTest::newRow("new file") << false;
+        QTest::newRow("over an old file") << true;
+    }
+    void keepsTimes()
+    {
+        QFETCH(bool, targetExists);
+        Scene s;
+        if (!targetExists)
+            QFile::remove(s.target);
+        const timespec times[2] = {{978307200, 123456789}, {1012345678, 987654321}};   // access, modification
+        QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(s.src + "/f.txt").constData(), times, 0), 0);
+        const CopyResult r = copyFileNow(s.src + "/f.txt", s.target);
+        QVERIFY2(r.ok(), qPrintable(r.why));
+        const struct stat st = statOf(s.target);
+        QCOMPARE(st.st_mtim.tv_sec, times[1].tv_sec);
+        QCOMPARE(st.st_mtim.tv_nsec, times[1].tv_nsec);
+        QCOMPARE(st.st_atim.tv_sec, times[0].tv_sec);
+        QCOMPARE(st.st_atim.tv_nsec, times[0].tv_nsec);
+    }
+
+    // Holes stay holes: the copy takes no more room than the source, and a
+    // large file with little data fits where only the data fits.
+    void sparseFilesStaySparse_data()
+    {
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<Pieces>("pieces");
+        QTest::addColumn<bool>("smallDisk");
+        const Pieces scattered{{0, 64 * 1024}, {20 * MiB, 128 * 1024}, {40 * MiB + 4096, 64 * 1024}};
+        const Pieces holeFirst{{32 * MiB, 64 * 1024}, {64 * MiB - 4096, 4096}};
+        for (bool small : {false, true}) {
+            const char* where = small ? ", onto a 1 MiB file system" : "";
+            QTest::addRow("scattered, a hole at the end%s", where) << 64 * MiB << scattered << small;
+            QTest::addRow("a hole first, data at the end%s", where) << 64 * MiB << holeFirst << small;
+            QTest::addRow("only a hole%s", where) << 64 * MiB << Pieces{} << small;
+        }
+        QTest::newRow("2 GiB, data in blocks apart") << 2048 * MiB << Pieces{{MiB, 4096}, {1500 * MiB, 9 * MiB}} << false;
+        QTest::newRow("2 GiB, data in blocks apart, named temporary") << 2048 * MiB << Pieces{{MiB, 4096}, {1500 * MiB, 9 * MiB}} << false;
+    }
+    void sparseFilesStaySparse()
+    {
+        QFETCH(qint64, size);
+        QFETCH(Pieces, pieces);
+        QFETCH(bool, smallDisk);
+        copySeams().noUnnamedTemp = QByteArray(QTest::currentDataTag()).contains("named");
+        Scene s;
+        const QString source = s.src + "/disk.img";
+        putSparse(source, size, pieces);
+        const qint64 sourceBlocks = statOf(source).st_blocks;
+        QVERIFY(sourceBlocks * 512 < size / 4);   // the test's own premise: the source is sparse here
+        std::optional<Mount> small;
+        if (smallDisk && !small.emplace(s.dst, "size=1m").ok())
+            QSKIP("needs root to mount a small file system");
+        test::openToAll(s.dst);
+        const QString target = s.dst + "/disk.img";
+        CopyProgress progress;
+        const CopyResult r = copyFileNow(source, target, &progress);
+        QVERIFY2(r.ok(), qPrintable(r.why));
+        QVERIFY(sameContent(source, target));
+        QVERIFY2(statOf(target).st_blocks <= sourceBlocks,
+                 qPrintable(QStringLiteral("%1 blocks for %2").arg(statOf(target).st_blocks).arg(sourceBlocks)));
+        QCOMPARE(progress.done.load(), size);
+        QCOMPARE(entries(s.dst), smallDisk ? QStringList{"disk.img"} : QStringList({"disk.img", "f.txt"}));
+    }
+
+    // The source written to while it is copied: the copy fails and the
+    // target stays as it was (a copy of no moment in the source's life).
+    void sourceChangedMidCopy_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("shrinks") << "shrink";
+        QTest::newRow("shrinks to nothing") << "empty";
+        QTest::newRow("grows") << "grow";
+        QTest::newRow("written over, same size") << "overwrite";
+    }
+    void sourceChangedMidCopy()
+    {
+        QFETCH(QString, change);
+        Scene s;
+        s.data = randomBytes(40 * MiB);
+        const QString source = s.src + "/f.txt";
+        put(source, s.data);
+        copySeams().noClone = true;
+        copySeams().afterBlock = [&, once = true](qint64) mutable {
+            if (!std::exchange(once, false))
+                return;
+            QThread::msleep(20);   // past the clock's granularity, for the change time
+            QFile f(source);
+            if (change == "shrink")
+                QVERIFY(f.resize(16 * MiB));
+            else if (change == "empty")
+                QVERIFY(f.resize(0));
+            else if (change == "grow")
+                QVERIFY(f.open(QIODevice::Append) && f.write("more") == 4);
+            else
+                QVERIFY(f.open(QIODevice::ReadWrite) && f.seek(30 * MiB) && f.write("X") == 1);
+        };
+        const CopyResult r = copyFileNow(source, s.target);
+        QCOMPARE(r.failure, CopyFailure::SourceChanged);
+        QVERIFY2(r.why.startsWith(source), qPrintable(r.why));
+        QCOMPARE(take(s.target), s.old);
+        QCOMPARE(entries(s.dst), QStringList{"f.txt"});
+    }
+
+    // Whatever is said of a failure besides the one message names the file
+    // at fault: the source when it could not be read or changed meanwhile.
+    void failureNamesTheFile_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<CopyFailure>("failure");
+        QTest::addColumn<bool>("source");
+        QTest::newRow("read error") << "read" << CopyFailure::CannotRead << true;
+        QTest::newRow("write error") << "write" << CopyFailure::Failed << false;
+        QTest::newRow("disk full") << "full" << CopyFailure::DiskFull << false;
+        QTest::newRow("source changed") << "changed" << CopyFailure::SourceChanged << true;
+        QTest::newRow("source gone") << "gone" << CopyFailure::NoSource << true;
+    }
+    void failureNamesTheFile()
+    {
+        QFETCH(QString, kind);
+        QFETCH(CopyFailure, failure);
+        QFETCH(bool, source);
+        test::HostScope scope;
+        Scene s;
+        QString from = s.src + "/f.txt";
+        copySeams().noClone = true;
+        copySeams().progressAfterMs = 60000;
+        if (kind.startsWith("read") || kind == "write" || kind == "full") {
+            copySeams().failAfter = 100 * 1024;
+            copySeams().failErrno = kind == "full" ? ENOSPC : EIO;
+            copySeams().failReading = kind.startsWith("read");
+        } else if (kind == "changed") {
+            copySeams().afterBlock = [&](qint64) { QFile f(from); QVERIFY(f.resize(10)); };
+        } else if (kind == "gone") {
+            from = s.src + "/gone.txt";
+        }
+        const QString named = source ? from : s.target;
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^File copy failed: " + QRegularExpression::escape(named)));
+        const CopyResult r = copyFile(from, s.target);
+        QCOMPARE(r.failure, failure);
+        QVERIFY2(r.why.startsWith(named), qPrintable(r.why));
+        QCOMPARE(take(s.target), s.old);
+    }
+
+    // /proc files say they are empty and are not; sysfs files say 4 KiB and hold a line.
+    void fileWhoseSizeSaysNothing_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::newRow("/proc") << "/proc/version";
+        QTest::newRow("/sys") << "/sys/devices/system/cpu/online";
+    }
+    void fileWhoseSizeSaysNothing()
+    {
+        QFETCH(QString, source);
+        if (!QFileInfo::exists(source))
+            QSKIP("not here");
         QTemporaryDir dir;
-        const QString target = dir.filePath("version");
-        QVERIFY(copyFileNow("/proc/version", target).ok());
-        QCOMPARE(take(target), take("/proc/version"));
+        const QString target = dir.filePath("copy");
+        const CopyResult r = copyFileNow(source, target);
+        QVERIFY2(r.ok(), qPrintable(r.why));
+        QCOMPARE(take(target), take(source));
         QVERIFY(!take(target).isEmpty());
     }
 
@@ -459,10 +779,66 @@ private slots:
         QCOMPARE(entries(s.dst), QStringList{"f.txt"});
     }
 
-    // The real progress window: Cancel asks the copy to stop and the window
-    // stays until it has.
+    // A read that hangs (a stalled network or FUSE file): Cancel ends the
+    // copy for the user at once, the target stays as it was, and the stuck
+    // worker clears its temporary file away when the read comes back.
+    void cancelDuringAStalledRead()
+    {
+        struct Gate {
+            std::mutex m;
+            std::condition_variable cv;
+            bool stalled = false, released = false, timedOut = false;
+        };
+        const auto gate = std::make_shared<Gate>();
+        test::HostScope scope;
+        Scene s;
+        s.data = randomBytes(20 * MiB);
+        put(s.src + "/f.txt", s.data);
+        copySeams().noClone = true;
+        copySeams().noUnnamedTemp = true;   // so that the half copy can be seen going
+        copySeams().progressAfterMs = 0;
+        copySeams().beforeRead = [gate, reads = 0]() mutable {
+            if (++reads < 2)
+                return;   // the second block hangs
+            std::unique_lock lock(gate->m);
+            gate->stalled = true;
+            gate->cv.notify_all();
+            gate->timedOut = !gate->cv.wait_for(lock, std::chrono::seconds(30), [&] { return gate->released; });
+        };
+        scope.host.cancelCopy = true;
+        scope.host.cancelCopyWhen = [gate] {
+            std::lock_guard lock(gate->m);
+            return gate->stalled;
+        };
+        const CopyResult r = copyFile(s.src + "/f.txt", s.target);
+        copySeams() = CopySeams{};
+        scope.host.cancelCopyWhen = {};
+        {
+            std::lock_guard lock(gate->m);
+            QVERIFY2(!gate->timedOut, "the copy waited for the read that hung");
+            gate->released = true;
+            gate->cv.notify_all();
+        }
+        QCOMPARE(r.failure, CopyFailure::Cancelled);
+        QCOMPARE(scope.host.copyProgressShown, 1);
+        QCOMPARE(take(s.target), s.old);
+        // The worker lets go of all it holds, its temporary file first.
+        QTRY_COMPARE_WITH_TIMEOUT(gate.use_count(), 1L, 20000);
+        QCOMPARE(entries(s.dst), QStringList{"f.txt"});
+        QCOMPARE(take(s.target), s.old);
+    }
+
+    // The real progress window: Cancel closes it at once; only a copy that
+    // is already taking the target's place is waited for.
+    void progressWindow_data()
+    {
+        QTest::addColumn<bool>("placing");
+        QTest::newRow("copying") << false;
+        QTest::newRow("taking the target's place") << true;
+    }
     void progressWindow()
     {
+        QFETCH(bool, placing);
         CopyProgress p;
         p.total = 4 * MiB;
         p.done = MiB;
@@ -470,14 +846,20 @@ private slots:
         d.show();
         QTRY_VERIFY(d.findChild<QLabel*>("amount")->text().startsWith("1"));
         QVERIFY(d.findChild<QLabel*>("amount")->text().contains(" of 4"));
+        if (placing)
+            QVERIFY(p.commit());
         QTest::mouseClick(d.findChild<QPushButton*>("cancel"), Qt::LeftButton);
         QVERIFY(p.cancel);
-        QTest::keyClick(&d, Qt::Key_Escape);
-        QTest::qWait(250);
-        QVERIFY(d.isVisible());
-        p.finished = true;
-        QTRY_VERIFY(!d.isVisible());
-        QCOMPARE(d.result(), int(QDialog::Rejected));
+        QCOMPARE(p.abandoned(), !placing);
+        QCOMPARE(d.isVisible(), placing);
+        if (placing) {
+            QTest::keyClick(&d, Qt::Key_Escape);
+            QTest::qWait(250);
+            QVERIFY(d.isVisible());
+            p.finished = true;
+            QTRY_VERIFY(!d.isVisible());
+        }
+        QCOMPARE(d.result(), int(placing ? QDialog::Accepted : QDialog::Rejected));
     }
 
     void amountText_data()

@@ -226,6 +226,8 @@ private slots:
         QTest::newRow("onto itself") << "itself" << true << false;
         QTest::newRow("same file through a linked folder") << "linked folder" << true << false;
         QTest::newRow("same file through a link named as the target") << "link" << true << false;
+        QTest::newRow("target name a link to a file elsewhere: written through") << "link elsewhere" << false << true;
+        QTest::newRow("target name a link to nothing") << "dangling" << true << false;
         QTest::newRow("source gone since it was chosen") << "gone" << true << false;
         QTest::newRow("a FIFO") << "fifo" << true << false;
         QTest::newRow("/dev/zero") << "zero" << true << false;
@@ -258,6 +260,11 @@ private slots:
         } else if (kind == "link") {
             QFile::remove(s.target);
             QVERIFY(QFile::link(s.source, s.target));
+        } else if (kind == "link elsewhere" || kind == "dangling") {
+            QFile::remove(s.target);
+            if (kind == "link elsewhere")
+                put(s.dst + "/../elsewhere.txt", s.old);
+            QVERIFY(QFile::link("../elsewhere.txt", s.target));
         } else if (kind == "gone") {
             chosen = s.src + "/gone.txt";
             targetName = "gone.txt";
@@ -329,6 +336,10 @@ private slots:
         } else {
             QCOMPARE(take(target), before);
             QCOMPARE(entries(s.dst), entriesBefore);
+        }
+        if (kind == "link elsewhere" || kind == "dangling") {
+            QVERIFY(QFileInfo(s.target).isSymLink());
+            QCOMPARE(take(s.dst + "/../elsewhere.txt"), kind == "dangling" ? QByteArray("<missing>") : s.data);
         }
         QCOMPARE(scope.host.copyProgressShown, kind == "cancel" ? 1 : 0);
         // The window is as it was.

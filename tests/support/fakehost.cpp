@@ -63,9 +63,9 @@ long FakeHost::regOpenKey(quint32 root, const QString& keyPath, quint32 options,
 void FakeHost::showCopyProgress(CopyProgress& progress, const QString&, const QString&)
 {
     ++copyProgressShown;
-    if (cancelCopy)
-        progress.cancel = true;
     while (!progress.finished) {
+        if (cancelCopy && (!cancelCopyWhen || cancelCopyWhen()) && progress.abandon())
+            return;
         QCoreApplication::processEvents();
         QThread::msleep(2);
     }

@@ -36,6 +36,7 @@ public:
     QList<RegOpen> regOpens;
     int copyProgressShown = 0;
     bool cancelCopy = false;          // the user cancels a copy as soon as its progress shows
+    std::function<bool()> cancelCopyWhen;   // with cancelCopy: not before this is true
 
     // All printed text lines of a job, in order.
     static QStringList lines(const PrintJob& job);
