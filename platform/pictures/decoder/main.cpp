@@ -6,5 +6,5 @@ int main()
 {
     // Metafiles' text needs the fonts libwmf finds through its font map; a
     // large JPEG is decoded by two threads.
-    return zorva::codecs::serve({.readOnlyOpen = true, .threads = true});
+    return zorva::codecs::serve({.fonts = true, .threads = true});
 }

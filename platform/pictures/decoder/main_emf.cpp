@@ -33,5 +33,5 @@ int main(int argc, char** argv)
     // converters are loaded libraries: loaded now and kept.
     for (const char* from : {"UTF-16LE", "UTF-16"})
         iconv_open("UTF-8", from);
-    return zorva::codecs::serve({.readOnlyOpen = true, .threads = true});
+    return zorva::codecs::serve({.fonts = true, .threads = true});
 }

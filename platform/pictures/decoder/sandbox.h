@@ -1,5 +1,7 @@
 #pragma once
 #include <cstddef>
+#include <string>
+#include <vector>
 
 namespace zorva::sandbox {
 
@@ -7,13 +9,29 @@ namespace zorva::sandbox {
 void limitResources(size_t addressSpace, int cpuSeconds);
 
 struct Allow {
-    bool readOnlyOpen = false;   // fonts opened while text is drawn
-    bool threads = false;        // renderers that split their work over threads
+    bool fonts = false;     // font files and their configuration, read while text is drawn
+    bool threads = false;   // renderers that split their work over threads
 };
 
+// The Landlock ABI this kernel offers; 0 without it (or when told to do
+// without it by ZORVA_SANDBOX_NO_LANDLOCK=1, which only makes the walls
+// stricter).
+int landlockAbi();
+
+// The folders and files a decoder that draws text may read: fonts,
+// fontconfig's configuration and caches, libwmf's font maps.
+std::vector<std::string> fontPlaces();
+
 // From here on only the system calls a decoder needs: reading, writing to
-// the descriptors it already has, memory. Anything else fails with EPERM.
+// the descriptors it already has, memory, signals and scheduling of its own
+// threads. Files opened later are read-only and, with Landlock, only below
+// the font places; without Landlock no file opens at all. Anything else
+// fails with EPERM (EACCES for files Landlock keeps out).
 bool enter(Allow allow);
+
+// The Landlock ABI whose walls enter() put up; 0 when file opens are refused
+// instead (or none were asked for).
+int landlockInForce();
 
 // Bytes of address space in use now.
 size_t addressSpaceInUse();

@@ -2,6 +2,9 @@
 #include "codecs.h"
 #include "pagebuffer.h"
 #include "platform/pictures/fdpass.h"
+#ifdef ZORVA_SANDBOX_TRIALS
+#include "trials.h"
+#endif
 
 #include <cerrno>
 #include <cstring>
@@ -141,8 +144,16 @@ int serve(sandbox::Allow allow)
         wire::DecodeRequest req{};
         if (!readAll(&req, sizeof req))
             return 0;   // the loader is done
-        if (req.magic != wire::Magic)
+        if (req.magic != wire::Magic) {
+#ifdef ZORVA_SANDBOX_TRIALS
+            if (sandbox::isTrial(req.magic)) {
+                if (!sandbox::answerTrial(&req, sizeof req))
+                    return 0;
+                continue;
+            }
+#endif
             return 2;
+        }
         Image img;
         try {
             img = decode(bytes, info.kind, req.width, req.height);
