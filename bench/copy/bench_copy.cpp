@@ -150,6 +150,7 @@ int main(int argc, char** argv)
             if (!ok)
                 return 1;
             times[kind].push_back(t);
+            ::sync();   // blocks counted once allocated (delayed allocation counts them otherwise)
             blocks[kind] = blocksOf(target);
         }
     }
@@ -168,8 +169,8 @@ int main(int argc, char** argv)
     const char* names[Kinds] = {"cp:", "cp + sync file:", "copy service:"};
     const double medians[Kinds] = {tCp, tCpSync, tOurs};
     for (int k = 0; k < Kinds; ++k)
-        std::printf("  %-16s %8.3f s  %8.0f MiB/s  %9.1f MiB on the disk\n", names[k], medians[k], mb / medians[k],
-                    double(blocks[k]) / MiB);
+        std::printf("  %-16s %8.3f s  %8.0f MiB/s  %10lld KiB on the disk\n", names[k], medians[k], mb / medians[k],
+                    static_cast<long long>(blocks[k] / 1024));
     std::printf("  throughput ratio against cp: %.2f, against cp + sync: %.2f; blocks %s cp's\n", tCp / tOurs,
                 tCpSync / tOurs, blocks[Ours] == blocks[Cp] ? "the same as" : "NOT the same as");
     if (sparse)
