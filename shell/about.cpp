@@ -1,4 +1,5 @@
 #include "about.h"
+#include "platform/host/commands.h"
 #include "platform/host/files.h"
 #include "platform/host/registry.h"
 
@@ -51,45 +52,55 @@ void frmAbout::on_Label7_Click() { rt().show("Dialog"); }
 
 void frmAbout::StartSysInfo()
 {
-    QString path;
-    if (GetKeyValue(HKeyLocalMachine, QString::fromLatin1(SysInfoKey), QString::fromLatin1(SysInfoValue), path)) {
+    QString command;
+    switch (GetKeyValue(HKeyLocalMachine, QString::fromLatin1(SysInfoKey), QString::fromLatin1(SysInfoValue), command)) {
+    case KeyRead::Read:
         // A value that was read but cannot be started is not looked for elsewhere.
-    } else if (GetKeyValue(HKeyLocalMachine, SysInfoLocationKey, SysInfoLocationValue, path)) {
-        if (findFile(path + QStringLiteral("\\MSINFO32.EXE")).isEmpty()) {
+        break;
+    case KeyRead::Broken:
+        msgBox(Unavailable, MsgOk);
+        return;
+    case KeyRead::Unread: {
+        QString folder;
+        if (GetKeyValue(HKeyLocalMachine, SysInfoLocationKey, SysInfoLocationValue, folder) != KeyRead::Read) {
             msgBox(Unavailable, MsgOk);
             return;
         }
-        path += QStringLiteral("\\MSINFO32.EXE");
-    } else {
-        msgBox(Unavailable, MsgOk);
-        return;
+        const QString exe = folder + QStringLiteral("\\MSINFO32.EXE");
+        if (findFile(exe).isEmpty()) {
+            msgBox(Unavailable, MsgOk);
+            return;
+        }
+        // The name find file found, in this host's separators, quoted so blanks cannot split it.
+        command = programCommandLine(hostPath(exe));
+        break;
     }
-    if (!tryLaunch(path, WindowState::Normal))
+    }
+    if (!tryLaunch(command, WindowState::Normal))
         msgBox(Unavailable, MsgOk);
 }
 
-bool frmAbout::GetKeyValue(quint32 KeyRoot, const QString& KeyName, const QString& SubKeyRef, QString& KeyVal)
+frmAbout::KeyRead frmAbout::GetKeyValue(quint32 KeyRoot, const QString& KeyName, const QString& SubKeyRef, QString& KeyVal)
 {
     constexpr quint32 BufferSize = 1024;
     RegKey hKey = 0;
-    const auto fail = [&] {
+    const auto fail = [&](KeyRead how) {
         KeyVal.clear();
         if (hKey)
             host().regCloseKey(hKey);
-        return false;
+        return how;
     };
 
     if (host().regOpenKey(KeyRoot, KeyName, 0, KeyAllAccess, &hKey) != RegOk)
-        return fail();
+        return fail(KeyRead::Unread);
 
     QByteArray buffer(BufferSize, '\0');
     quint32 size = BufferSize;
     quint32 type = 0;
     if (host().regQueryValue(hKey, SubKeyRef, &type, buffer.data(), &size) != RegOk)
-        return fail();
-    // An empty value has no last character to look at: it counts as unreadable.
+        return fail(KeyRead::Unread);
     if (size == 0)
-        return fail();
+        return fail(KeyRead::Broken);
 
     QByteArray kept = buffer.left(int(qMin(size, BufferSize)));
     if (kept.endsWith('\0'))
@@ -112,7 +123,7 @@ bool frmAbout::GetKeyValue(quint32 KeyRoot, const QString& KeyName, const QStrin
     }
 
     host().regCloseKey(hKey);
-    return true;
+    return KeyRead::Read;
 }
 
 } // namespace zorva::shell

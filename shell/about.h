@@ -28,9 +28,14 @@ public:
 
     // Starts the host's system-information program, or says it is unavailable.
     static void StartSysInfo();
-    // Reads a text or number value of the registry into KeyVal; false (and
-    // KeyVal empty) when the key or value cannot be read.
-    static bool GetKeyValue(quint32 KeyRoot, const QString& KeyName, const QString& SubKeyRef, QString& KeyVal);
+
+    enum class KeyRead {
+        Read,     // KeyVal holds the value
+        Unread,   // no such key or value, or too long: KeyVal empty
+        Broken,   // a value of length 0, which has no last character to look at: KeyVal empty
+    };
+    // Reads a text or number value of the registry into KeyVal.
+    static KeyRead GetKeyValue(quint32 KeyRoot, const QString& KeyName, const QString& SubKeyRef, QString& KeyVal);
 };
 
 } // namespace zorva::shell

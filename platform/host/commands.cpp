@@ -29,6 +29,13 @@ QStringList splitCommandLine(const QString& commandLine)
     return out;
 }
 
+QString programCommandLine(const QString& path)
+{
+    if (path.isEmpty() || path.contains(QLatin1Char('"')))
+        return {};
+    return QLatin1Char('"') + path + QLatin1Char('"');
+}
+
 QStringList substitutesFor(const QString& windowsCommand)
 {
     const QString name = QFileInfo(windowsCommand).fileName().toLower();

@@ -9,6 +9,11 @@ namespace zorva {
 // double quotes group them.
 QStringList splitCommandLine(const QString& commandLine);
 
+// A command line that runs the program at this path with no arguments, kept
+// whole whatever blanks it holds. Empty for a path with a double quote in
+// it, which no command line can carry.
+QString programCommandLine(const QString& path);
+
 struct ResolvedCommand {
     QString program;        // full path of the executable
     QStringList arguments;

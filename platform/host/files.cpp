@@ -53,14 +53,20 @@ bool createTextFile(const QString& relativeName, QString* why)
     return true;
 }
 
-QString findFile(const QString& path)
+QString hostPath(const QString& path)
 {
-    if (path.isEmpty())
-        return {};
     QString native = path;
 #ifndef Q_OS_WIN
     native.replace(QLatin1Char('\\'), QLatin1Char('/'));
 #endif
+    return native;
+}
+
+QString findFile(const QString& path)
+{
+    if (path.isEmpty())
+        return {};
+    const QString native = hostPath(path);
     if (native.endsWith(QLatin1Char('/')))
         return {};
     const QFileInfo info(native);

@@ -17,4 +17,8 @@ bool createTextFile(const QString& relativeName, QString* why = nullptr);
 // join paths the Windows way. Nothing is opened.
 QString findFile(const QString& path);
 
+// A path joined the Windows way ("\\" between folders) as this host writes it;
+// find file looks for this name.
+QString hostPath(const QString& path);
+
 } // namespace zorva

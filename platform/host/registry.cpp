@@ -1,4 +1,5 @@
 #include "platform/host/registry.h"
+#include "platform/host/commands.h"
 
 #include <QStandardPaths>
 #include <QtEndian>
@@ -102,9 +103,11 @@ QString findSystemInfoProgram()
 void fillHostRegistry(RegistryView& view)
 {
     view.clear();
-    const QString program = findSystemInfoProgram();
-    if (!program.isEmpty())
-        view.set(HKeyLocalMachine, QString::fromLatin1(SysInfoKey), QString::fromLatin1(SysInfoValue), RegistryValue::text(program));
+    // The value is launched as a command line: quoted, a folder on PATH
+    // with a blank in its name cannot split it into another program.
+    const QString command = programCommandLine(findSystemInfoProgram());
+    if (!command.isEmpty())
+        view.set(HKeyLocalMachine, QString::fromLatin1(SysInfoKey), QString::fromLatin1(SysInfoValue), RegistryValue::text(command));
 }
 
 } // namespace zorva

@@ -46,7 +46,7 @@ QStringList systemInfoPrograms();
 QString findSystemInfoProgram();
 
 // What the registry of this host holds: the system-information program's
-// path where one is installed, nothing else.
+// path, as a command line, where one is installed; nothing else.
 void fillHostRegistry(RegistryView& view);
 
 } // namespace zorva

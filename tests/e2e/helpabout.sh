@@ -13,9 +13,16 @@ wait_count() {   # title, count
     return 1
 }
 
-# No system-information program on PATH at first.
-bin="$E2E_WORK/bin"
+# No system-information program on PATH at first. The PATH folder's name
+# has a blank, and what its first word names is a program too: the path must
+# be started whole.
+bin="$E2E_WORK/system tools"
 mkdir -p "$bin"
+cat >"$E2E_WORK/system" <<EOF
+#!/bin/sh
+echo wrong >"$E2E_WORK/sysinfo-split"
+EOF
+chmod +x "$E2E_WORK/system"
 e2e_run env PATH="$bin" "$ZORVA_BIN/homescape"
 desk=$(wait_window "Zorva Homescape" 20) || fail "no desktop window"
 sleep 0.3
@@ -87,6 +94,7 @@ chmod +x "$bin/hardinfo"
 click_in "$about" 361 251
 for i in $(seq 100); do [ -s "$E2E_WORK/sysinfo-started" ] && break; sleep 0.1; done
 [ -s "$E2E_WORK/sysinfo-started" ] || fail "System Info did not start hardinfo"
+[ ! -e "$E2E_WORK/sysinfo-split" ] || fail "System Info split the path at its blank and started another program"
 [ "$(count "Zorva Homescape")" -eq 1 ] || fail "a message showed although the program started"
 
 # 7. The licence's close box closes it alone.

@@ -1,6 +1,7 @@
 // The registry view behind the host, this desktop's registry, and find file.
 #include "fakehost.h"
 #include "testmain.h"
+#include "platform/host/commands.h"
 #include "platform/host/files.h"
 #include "platform/host/realhost.h"
 #include "platform/host/registry.h"
@@ -107,8 +108,41 @@ private slots:
         const Read r = readValue(host, "SOFTWARE\\Microsoft\\Shared Tools\\MSINFO", "PATH");
         QCOMPARE(r.code, long(RegOk));
         QCOMPARE(r.type, quint32(RegSz));
-        // The best of those installed, ended by code 0 as Windows keeps texts.
-        QCOMPARE(r.data, QFile::encodeName(bin.filePath("kinfocenter")) + '\0');
+        // The best of those installed, as a command line, ended by code 0 as
+        // Windows keeps texts.
+        QCOMPARE(r.data, '"' + QFile::encodeName(bin.filePath("kinfocenter")) + "\"" + '\0');
+    }
+
+    void systemInformationProgramStartsWhole_data()
+    {
+        QTest::addColumn<QString>("folder");   // on PATH, beside a program named "sys"
+        QTest::addColumn<bool>("named");
+        QTest::newRow("a blank in the folder's name") << "sys tools" << true;
+        QTest::newRow("blanks at the end") << "sys  " << true;
+        // No command line can carry a double quote: better nothing than a wrong program.
+        QTest::newRow("a double quote in it") << "sys \"tools\"" << false;
+    }
+    void systemInformationProgramStartsWhole()
+    {
+        QFETCH(QString, folder);
+        QFETCH(bool, named);
+        QTemporaryDir top;
+        QVERIFY(QDir(top.path()).mkdir(folder));
+        makeProgram(top.filePath("sys"));
+        const QString program = top.filePath(folder) + "/hardinfo";
+        makeProgram(program);
+        PathScope path(top.filePath(folder));
+        RealHost host;
+        const Read r = readValue(host, QString::fromLatin1(SysInfoKey), "PATH");
+        if (!named) {
+            QCOMPARE(r.code, long(RegFileNotFound));
+            return;
+        }
+        QCOMPARE(r.code, long(RegOk));
+        const auto runs = resolveCommand(QString::fromLocal8Bit(r.data.chopped(1)));
+        QVERIFY(runs);
+        QCOMPARE(runs->program, program);
+        QCOMPARE(runs->arguments, QStringList());
     }
 
     void thisDesktopAnswersNothingElse_data()

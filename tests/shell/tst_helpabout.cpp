@@ -1,6 +1,7 @@
 // The help window, the about box with its system-information start, and the licence window.
 #include "fakehost.h"
 #include "testmain.h"
+#include "platform/host/commands.h"
 #include "platform/host/registry.h"
 #include "shell/about.h"
 #include "shell/desktop.h"
@@ -9,6 +10,7 @@
 #include "shell/licence.h"
 #include "shell/shell.h"
 
+#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -18,6 +20,7 @@ using namespace zorva;
 using namespace zorva::shell;
 
 Q_DECLARE_METATYPE(std::optional<QByteArray>)
+Q_DECLARE_METATYPE(zorva::shell::frmAbout::KeyRead)
 
 namespace {
 const QString SysInfoKeyPath = QString::fromLatin1(SysInfoKey);
@@ -328,29 +331,30 @@ private slots:
     {
         QTest::addColumn<uint>("type");
         QTest::addColumn<std::optional<QByteArray>>("data");   // nullopt: the key does not open
-        QTest::addColumn<bool>("read");
+        QTest::addColumn<frmAbout::KeyRead>("read");
         QTest::addColumn<QString>("value");
+        using enum frmAbout::KeyRead;
         const QByteArray long1024(1024, 'x');
-        QTest::newRow("text ended by code 0") << uint(RegSz) << std::optional(QByteArray("/usr/bin/hardinfo", 18)) << true << "/usr/bin/hardinfo";
-        QTest::newRow("text without code 0") << uint(RegSz) << std::optional(QByteArray("C:\\MSINFO")) << true << "C:\\MSINFO";
-        QTest::newRow("text of 1024 bytes stays whole") << uint(RegSz) << std::optional(long1024) << true << QString(long1024);
-        QTest::newRow("1024 bytes ending in code 0") << uint(RegSz) << std::optional(QByteArray(1023, 'y') + '\0') << true << QString(1023, 'y');
-        QTest::newRow("text too long for the buffer") << uint(RegSz) << std::optional(QByteArray(1025, 'z')) << false << "";
-        QTest::newRow("one code 0 alone") << uint(RegSz) << std::optional(QByteArray(1, '\0')) << true << "";
-        QTest::newRow("number 261") << uint(RegDword) << std::optional(dword(261)) << true << "261";
-        QTest::newRow("number 0xFFFFFFFF") << uint(RegDword) << std::optional(dword(0xFFFFFFFF)) << true << "-1";
-        QTest::newRow("number 0") << uint(RegDword) << std::optional(dword(0)) << true << "0";
-        QTest::newRow("number 0x80000000") << uint(RegDword) << std::optional(dword(0x80000000)) << true << "-2147483648";
-        QTest::newRow("number 0x01000000") << uint(RegDword) << std::optional(dword(0x01000000)) << true << "16777216";
-        QTest::newRow("another type") << 3u << std::optional(QByteArray("\x01\x02", 2)) << true << "as it was";
-        QTest::newRow("length 0") << uint(RegSz) << std::optional(QByteArray()) << false << "";
-        QTest::newRow("key cannot be opened") << uint(RegSz) << std::optional<QByteArray>() << false << "";
+        QTest::newRow("text ended by code 0") << uint(RegSz) << std::optional(QByteArray("/usr/bin/hardinfo", 18)) << Read << "/usr/bin/hardinfo";
+        QTest::newRow("text without code 0") << uint(RegSz) << std::optional(QByteArray("C:\\MSINFO")) << Read << "C:\\MSINFO";
+        QTest::newRow("text of 1024 bytes stays whole") << uint(RegSz) << std::optional(long1024) << Read << QString(long1024);
+        QTest::newRow("1024 bytes ending in code 0") << uint(RegSz) << std::optional(QByteArray(1023, 'y') + '\0') << Read << QString(1023, 'y');
+        QTest::newRow("text too long for the buffer") << uint(RegSz) << std::optional(QByteArray(1025, 'z')) << Unread << "";
+        QTest::newRow("one code 0 alone") << uint(RegSz) << std::optional(QByteArray(1, '\0')) << Read << "";
+        QTest::newRow("number 261") << uint(RegDword) << std::optional(dword(261)) << Read << "261";
+        QTest::newRow("number 0xFFFFFFFF") << uint(RegDword) << std::optional(dword(0xFFFFFFFF)) << Read << "-1";
+        QTest::newRow("number 0") << uint(RegDword) << std::optional(dword(0)) << Read << "0";
+        QTest::newRow("number 0x80000000") << uint(RegDword) << std::optional(dword(0x80000000)) << Read << "-2147483648";
+        QTest::newRow("number 0x01000000") << uint(RegDword) << std::optional(dword(0x01000000)) << Read << "16777216";
+        QTest::newRow("another type") << 3u << std::optional(QByteArray("\x01\x02", 2)) << Read << "as it was";
+        QTest::newRow("length 0") << uint(RegSz) << std::optional(QByteArray()) << Broken << "";
+        QTest::newRow("key cannot be opened") << uint(RegSz) << std::optional<QByteArray>() << Unread << "";
     }
     void getKeyValue()
     {
         QFETCH(uint, type);
         QFETCH(std::optional<QByteArray>, data);
-        QFETCH(bool, read);
+        QFETCH(frmAbout::KeyRead, read);
         QFETCH(QString, value);
         test::HostScope scope;
         const QString key = "SOFTWARE\\Zorva\\Test";
@@ -374,12 +378,12 @@ private slots:
         test::HostScope scope;
         scope.host.registry.set(HKeyLocalMachine, "SOFTWARE\\A", "There", RegistryValue::text("x"));
         QString v = "old";
-        QVERIFY(!frmAbout::GetKeyValue(HKeyLocalMachine, "SOFTWARE\\B", "There", v));
+        QCOMPARE(frmAbout::GetKeyValue(HKeyLocalMachine, "SOFTWARE\\B", "There", v), frmAbout::KeyRead::Unread);
         QCOMPARE(v, QString());
         v = "old";
-        QVERIFY(!frmAbout::GetKeyValue(HKeyLocalMachine, "SOFTWARE\\A", "Missing", v));
+        QCOMPARE(frmAbout::GetKeyValue(HKeyLocalMachine, "SOFTWARE\\A", "Missing", v), frmAbout::KeyRead::Unread);
         QCOMPARE(v, QString());
-        QVERIFY(frmAbout::GetKeyValue(HKeyLocalMachine, "software\\a", "THERE", v));   // names compare without case
+        QCOMPARE(frmAbout::GetKeyValue(HKeyLocalMachine, "software\\a", "THERE", v), frmAbout::KeyRead::Read);   // names compare without case
         QCOMPARE(v, QString("x"));
         QCOMPARE(scope.host.registry.openKeys(), 0);
     }
@@ -404,10 +408,12 @@ private slots:
         QTest::newRow("step 1 read, launch fails") << B(QByteArray("/usr/bin/hardinfo", 18)) << uint(RegSz) << true << dir << true
                                                    << "/usr/bin/hardinfo" << true << 1;
         QTest::newRow("step 1 of another type") << B(QByteArray("\x01", 1)) << 3u << false << dir << true << "" << true << 1;
-        QTest::newRow("step 1 of length 0, step 2 read") << B(QByteArray()) << uint(RegSz) << false << dir << true
-                                                     << "<dir>\\MSINFO32.EXE" << false << 2;
-        QTest::newRow("step 1 of length 0, no step 2") << B(QByteArray()) << uint(RegSz) << false << none << false << "" << true << 2;
-        QTest::newRow("step 2 with MSINFO32.EXE") << none << uint(RegSz) << false << dir << true << "<dir>\\MSINFO32.EXE" << false << 2;
+        // A value of length 0 is an error: step 2 is not tried, even where it would succeed.
+        QTest::newRow("step 1 of length 0, step 2 there") << B(QByteArray()) << uint(RegSz) << false << dir << true << "" << true << 1;
+        QTest::newRow("step 1 of length 0, no step 2") << B(QByteArray()) << uint(RegSz) << false << none << false << "" << true << 1;
+        // Step 2 starts the file find file found: this host's separators, quoted whole.
+        QTest::newRow("step 2 with MSINFO32.EXE") << none << uint(RegSz) << false << dir << true << "\"<dir>/MSINFO32.EXE\"" << false << 2;
+        QTest::newRow("step 2, launch fails") << none << uint(RegSz) << true << dir << true << "\"<dir>/MSINFO32.EXE\"" << true << 2;
         QTest::newRow("step 2 without MSINFO32.EXE") << none << uint(RegSz) << false << dir << false << "" << true << 2;
         QTest::newRow("neither value") << none << uint(RegSz) << false << none << false << "" << true << 2;
     }
@@ -421,12 +427,15 @@ private slots:
         QFETCH(QString, launched);
         QFETCH(bool, message);
         QFETCH(int, keysOpened);
-        QTemporaryDir tmp;
+        // A folder with blanks in its name, as Windows' own are.
+        QTemporaryDir tmp(QDir::tempPath() + "/Shared Tools XXXXXX");
         QVERIFY(tmp.isValid());
         const QString dirText = tmp.path();
         if (exeInFolder) {
             QFile exe(tmp.filePath("MSINFO32.EXE"));
             QVERIFY(exe.open(QIODevice::WriteOnly));
+            exe.write("#!/bin/sh\n");
+            QVERIFY(exe.setPermissions(exe.permissions() | QFileDevice::ExeOwner));
         }
         launched.replace("<dir>", dirText);
 
@@ -449,6 +458,13 @@ private slots:
             QCOMPARE(scope.host.launches.size(), 1);
             QCOMPARE(scope.host.launches[0].commandLine, launched);
             QCOMPARE(scope.host.launches[0].state, WindowState::Normal);
+            // What this host would run for it is the file itself.
+            if (launched.contains(dirText)) {
+                const auto runs = resolveCommand(launched);
+                QVERIFY(runs);
+                QCOMPARE(runs->program, tmp.filePath("MSINFO32.EXE"));
+                QCOMPARE(runs->arguments, QStringList());
+            }
         }
         if (message) {
             QCOMPARE(scope.host.messages.size(), 1);
@@ -479,7 +495,7 @@ private slots:
         scope.host.registry.set(HKeyLocalMachine, LocationKey, "MSINFO", RegistryValue::text(tmp.path()));
         frmAbout::StartSysInfo();
         QCOMPARE(scope.host.launches.size(), 1);
-        QCOMPARE(scope.host.launches[0].commandLine, tmp.path() + "\\MSINFO32.EXE");
+        QCOMPARE(scope.host.launches[0].commandLine, "\"" + tmp.path() + "/MSINFO32.EXE\"");
         QVERIFY(scope.host.messages.isEmpty());
     }
 
