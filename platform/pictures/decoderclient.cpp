@@ -26,7 +26,7 @@ namespace zorva {
 namespace {
 
 constexpr const char* PictureProgram = "zorva-picture-decoder";
-constexpr const char* EmfProgram = "zorva-emf-decoder";
+constexpr const char* MetafileProgram = "zorva-metafile-decoder";
 
 // What the loader keeps between loads, all in one place: where the decoders
 // are and how long one may take (tests change both), the decoder kept ready
@@ -78,9 +78,14 @@ PictureFault faultOf(int32_t f)
     }
 }
 
-bool isEmf(const uchar* d, size_t n)
+// Windows metafiles, placeable or plain, and enhanced metafiles.
+bool isMetafile(const uchar* d, size_t n)
 {
-    return n >= 44 && d[0] == 1 && d[1] == 0 && d[2] == 0 && d[3] == 0 && std::memcmp(d + 40, " EMF", 4) == 0;
+    if (n >= 44 && d[0] == 1 && d[1] == 0 && d[2] == 0 && d[3] == 0 && std::memcmp(d + 40, " EMF", 4) == 0)
+        return true;
+    if (n >= 4 && std::memcmp(d, "\xD7\xCD\xC6\x9A", 4) == 0)
+        return true;
+    return n >= 18 && (d[0] == 1 || d[0] == 2) && d[1] == 0 && d[2] == 9 && d[3] == 0 && (d[5] == 1 || d[5] == 3) && d[4] == 0;
 }
 
 QByteArray decoderPath(const char* program)
@@ -288,7 +293,7 @@ std::shared_ptr<PictureDecoder> PictureDecoder::open(const QString& path, Pictur
         *fault = PictureFault::TooLarge;
         return nullptr;
     }
-    // Enhanced metafiles have a decoder of their own.
+    // Metafiles have a decoder of their own.
     uchar head[44];
     ssize_t got;
     do
@@ -298,7 +303,7 @@ std::shared_ptr<PictureDecoder> PictureDecoder::open(const QString& path, Pictur
         *fault = got == 0 ? PictureFault::Damaged : PictureFault::Unreadable;
         return nullptr;
     }
-    std::shared_ptr<PictureDecoder> dec = isEmf(head, size_t(got)) ? start(EmfProgram) : takeSpare();
+    std::shared_ptr<PictureDecoder> dec = isMetafile(head, size_t(got)) ? start(MetafileProgram) : takeSpare();
     if (!dec) {
         *fault = PictureFault::Failed;
         return nullptr;

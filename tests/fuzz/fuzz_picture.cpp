@@ -1,11 +1,13 @@
 // libFuzzer target for one family of the picture decoders (chosen at build
 // time by ZORVA_FUZZ_FAMILY): what it is, then its pixels at a small size
-// and, for small pictures, at their own size.
+// and, for small pictures, at their own size. The metafile target takes
+// both kinds of metafile and draws them stretched as well.
 #include "platform/pictures/decoder/codecs.h"
 
 #include <cstdlib>
+#include <utility>
 
-#ifdef ZORVA_FUZZ_EMF
+#ifdef ZORVA_FUZZ_QT
 #include <QGuiApplication>
 #endif
 
@@ -34,7 +36,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     // Small enough that a hostile size meets the limit instead of the fuzzer's own.
     setMemoryLimit(size_t(64) << 20);
-#ifdef ZORVA_FUZZ_EMF
+#ifdef ZORVA_FUZZ_QT
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     static QGuiApplication app(*argc, *argv);
 #else
@@ -51,6 +53,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (info.fault != Fault::None)
         return 0;
     const Kind kind = info.kind;
+#ifdef ZORVA_FUZZ_METAFILE
+    if (kind != Kind::Wmf && kind != Kind::Emf)
+        return 0;
+    if (uint64_t(info.width) * info.height > uint64_t(16) << 20)
+        return 0;
+    // Squeezed and stretched: every mapping meets odd scales.
+    for (auto [w, h] : {std::pair<uint32_t, uint32_t>{1, 1}, {info.width, 3}, {5, info.height}, {97, 61}}) {
+        const Image img = decode(b, kind, w, h);
+        if (img.fault == Fault::None && img.pixels.size() != size_t(img.width) * img.height)
+            std::abort();
+    }
+#endif
     // A few bytes can claim a billion pixels that decode, correctly, for
     // seconds: the tests cover those; here they would crowd out the rest.
     if (uint64_t(info.width) * info.height > uint64_t(16) << 20)

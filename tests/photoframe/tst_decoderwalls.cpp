@@ -245,7 +245,7 @@ private slots:
             {"read a font", Trial::OpenRead, "", "%font", Expect::DoneWithLandlock},
             {"list the fonts' folder", Trial::List, "", "/usr/share/fonts", Expect::DoneWithLandlock},
         };
-        for (const char* program : {"zorva-picture-decoder", "zorva-emf-decoder"}) {
+        for (const char* program : {"zorva-picture-decoder", "zorva-metafile-decoder"}) {
             for (bool without : {false, true}) {
                 for (const Row& r : rows) {
                     QTest::addRow("%s%s: %s", program + 6, without ? " without Landlock" : "", r.name)
@@ -310,8 +310,6 @@ private slots:
         Picture p = loadPicture(file, &fault);
         const PictureFault drawn = fault == PictureFault::None ? p.prepare(QSize(200, 100)) : fault;
         qunsetenv("ZORVA_SANDBOX_NO_LANDLOCK");
-        if (suffix == QLatin1String("wmf"))
-            QEXPECT_FAIL("", "libwmf measures text with fonts it opens by name: without Landlock the file is refused", Abort);
         QCOMPARE(fault, PictureFault::None);
         QCOMPARE(drawn, PictureFault::None);
         QCOMPARE(p.image().size(), QSize(200, 100));

@@ -75,9 +75,20 @@ Info probeIco(Bytes b);
 Image decodeIco(Bytes b, uint32_t w, uint32_t h);
 Info probeWmf(Bytes b);
 Image decodeWmf(Bytes b, uint32_t w, uint32_t h);
-// EMF lives in its own process (it needs Qt's SVG renderer); see emf.cpp.
+// Metafiles are played onto Qt's painter in a process of their own; see
+// metafile.cpp.
 Info probeEmf(Bytes b);
 Image decodeEmf(Bytes b, uint32_t w, uint32_t h);
+
+// A bitmap inside a metafile record: its header at `at`, its rows at
+// `bitsAt` (0: right after its colours), shrunk to w x h when larger. With
+// `alpha`, a 32-bit bitmap's fourth byte is its alpha.
+struct EmbeddedDib {
+    Image image;
+    uint32_t width = 0, height = 0;   // its own size
+    bool topDown = false;
+};
+EmbeddedDib decodeEmbeddedDib(Bytes record, size_t at, size_t bitsAt, uint32_t w, uint32_t h, bool alpha);
 
 // Fits a requested size into 1 .. natural.
 void clampTarget(uint32_t naturalW, uint32_t naturalH, uint32_t& w, uint32_t& h);

@@ -313,6 +313,24 @@ bool bestEntry(Bytes b, Bytes& entry, uint32_t& w, uint32_t& h)
 
 } // namespace
 
+EmbeddedDib decodeEmbeddedDib(Bytes record, size_t at, size_t bitsAt, uint32_t w, uint32_t h, bool alpha)
+{
+    EmbeddedDib out;
+    Dib d;
+    out.image.fault = readDib(record, at, bitsAt, false, d);
+    if (out.image.fault != Fault::None)
+        return out;
+    if (alpha && d.bpp == 32 && d.compression == RGB) {
+        d.masks[3] = 0xFF000000u;
+        d.alphaFromFile = true;
+    }
+    out.width = d.width;
+    out.height = d.height;
+    out.topDown = d.topDown;
+    out.image = decodeDib(d, {}, w, h);
+    return out;
+}
+
 Info probeBmp(Bytes b)
 {
     Dib d;

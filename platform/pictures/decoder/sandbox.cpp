@@ -164,9 +164,7 @@ int landlockAbi()
 std::vector<std::string> fontPlaces()
 {
     std::vector<std::string> v = {"/usr/share/fonts", "/usr/local/share/fonts", "/usr/share/fontconfig",
-                                  "/etc/fonts", "/var/cache/fontconfig",
-                                  // libwmf's font maps
-                                  "/etc/libwmf.fontmap", "/var/lib/ghostscript/fonts"};
+                                  "/etc/fonts", "/var/cache/fontconfig"};
     addPlace(v, std::getenv("XDG_DATA_HOME"), "/.local/share", "/fonts");
     addPlace(v, nullptr, "", "/.fonts");
     if (const char* dirs = std::getenv("XDG_DATA_DIRS")) {

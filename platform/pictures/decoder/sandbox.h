@@ -19,7 +19,7 @@ struct Allow {
 int landlockAbi();
 
 // The folders and files a decoder that draws text may read: fonts,
-// fontconfig's configuration and caches, libwmf's font maps.
+// fontconfig's configuration and caches.
 std::vector<std::string> fontPlaces();
 
 // From here on only the system calls a decoder needs: reading, writing to
