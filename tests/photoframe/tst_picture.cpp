@@ -132,6 +132,16 @@ int askDecoder(quint64 length, int fd)
 Q_DECLARE_METATYPE(zorva::ScaleUnit)
 Q_DECLARE_METATYPE(zorva::PictureFault)
 
+namespace {
+// A point of a picture as fractions of its size, and the colour shown there
+// (invalid: the viewer's grey, nothing drawn).
+struct Spot {
+    QPointF at;
+    QColor colour;
+};
+} // namespace
+Q_DECLARE_METATYPE(QList<Spot>)
+
 class TestPicture : public QObject {
     Q_OBJECT
     QTemporaryDir m_dir;
@@ -573,21 +583,9 @@ private slots:
         for (const metafiles::Scene& each : metafiles::scenes())
             if (each.name == scene)
                 s = each;
-        // What the libraries are known to draw wrongly: kept visible as expected failures.
-        const QString row = QString::fromLatin1(QTest::currentDataTag());
-        auto knownFault = [&](const metafiles::Probe& probe) -> const char* {
-            if (row == QLatin1String("wmf ellipse"))
-                return "libwmf's bitmap device leaves out ellipses";
-            if (row == QLatin1String("emf lines") || (row == QLatin1String("emf arcs") && probe.colour == QColor(0, 0, 0))
-                || (row == QLatin1String("emf rectangle") && probe.colour == QColor(0, 0, 255)))
-                return "libemf2svg draws wide pens one pixel wide";
-            return nullptr;
-        };
         for (const metafiles::Probe& probe : s.probes) {
             const QColor got = shownAt(img, probe.at.x(), probe.at.y());
             if (probe.colour.isValid()) {
-                if (const char* why = knownFault(probe); why && !near(got, probe.colour, 60))
-                    QEXPECT_FAIL("", why, Continue);
                 QVERIFY2(near(got, probe.colour, 60), qPrintable(QStringLiteral("%1,%2 is %3").arg(probe.at.x()).arg(probe.at.y()).arg(got.name())));
             } else {
                 for (const QColor& c : s.drawn)
@@ -604,6 +602,155 @@ private slots:
                 }
             QVERIFY2(inside > 500, qPrintable(QString::number(inside)));
             QCOMPARE(outside, 0);
+        }
+    }
+
+    // Metafiles written by Inkscape and fig2dev at build time (make-drawings.sh),
+    // shown at their natural size: colours where the drawings put them, and
+    // what a look at the whole must find (hatches, dashes, thin lines, text).
+    void drawnByOtherPrograms_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QList<Spot>>("spots");
+        QTest::addColumn<QString>("look");
+        const QColor red(255, 0, 0), lime(0, 255, 0), blue(0, 0, 255), yellow(255, 255, 0), magenta(255, 0, 255);
+        const QColor green(0, 160, 0), grey;
+        // Inkscape's drawings are 200 x 100: spots in its pixels.
+        auto px = [](QList<std::pair<QPointF, QColor>> l) {
+            QList<Spot> out;
+            for (const auto& [p, c] : l)
+                out << Spot{QPointF(p.x() / 200, p.y() / 100), c};
+            return out;
+        };
+        for (const char* kind : {"emf", "wmf"}) {
+            auto row = [&](const char* name) {
+                return &QTest::addRow("inkscape %s %s", name, kind);
+            };
+            const QString ext = QString::fromLatin1(kind);
+            auto file = [&](const char* name) { return QStringLiteral("inkscape-%1.%2").arg(QLatin1String(name), ext); };
+            *row("shapes") << file("shapes")
+                           << px({{{55, 50}, magenta}, {{25, 25}, magenta}, {{145, 50}, green}, {{105, 50}, blue},
+                                  {{96, 50}, grey}, {{10, 10}, grey}, {{195, 95}, grey}})
+                           << QString();
+            *row("hatch") << file("hatch") << px({{{10, 10}, grey}, {{190, 90}, grey}}) << QStringLiteral("hatched blue");
+            *row("dash") << file("dash") << px({{{100, 20}, grey}}) << QStringLiteral("dashed red");
+            *row("hairline") << file("hairline") << px({{{100, 20}, grey}}) << QStringLiteral("hairline");
+            *row("text") << file("text") << px({{{190, 90}, grey}}) << QStringLiteral("blue text");
+            *row("bitmap") << file("bitmap")
+                           << px({{{60, 35}, red}, {{140, 35}, lime}, {{60, 65}, blue}, {{140, 65}, yellow}, {{10, 10}, grey}})
+                           << QString();
+            *row("mirrored bitmap") << file("bitmap-mirrored")
+                                    << px({{{60, 35}, lime}, {{140, 35}, red}, {{60, 65}, yellow}, {{140, 65}, blue}})
+                                    << QString();
+            *row("markup in text") << file("markup") << px({{{190, 90}, grey}}) << QStringLiteral("no local file");
+        }
+        // Only an enhanced metafile can turn a bitmap (Inkscape mirrors it in a WMF).
+        QTest::newRow("inkscape turned bitmap emf")
+            << QStringLiteral("inkscape-bitmap-turned.emf")
+            << px({{{85, 35}, blue}, {{115, 35}, red}, {{85, 65}, yellow}, {{115, 65}, lime}, {{50, 50}, grey}}) << QString();
+        // fig2dev's: a 2 x 1 inch box in a small margin; spots as fractions.
+        QTest::newRow("fig2dev box drawn right to left")
+            << QStringLiteral("fig2dev-box.emf") << QList<Spot>{{{0.5, 0.5}, magenta}, {{0.06, 0.1}, magenta}, {{0.94, 0.9}, magenta}, {{0.005, 0.005}, grey}}
+            << QString();
+        QTest::newRow("fig2dev hatch") << QStringLiteral("fig2dev-hatch.emf") << QList<Spot>{{{0.005, 0.005}, grey}}
+                                       << QStringLiteral("hatched black on blue");
+        QTest::newRow("fig2dev dash") << QStringLiteral("fig2dev-dash.emf") << QList<Spot>{{{0.5, 0.2}, grey}}
+                                      << QStringLiteral("dashed red");
+        QTest::newRow("fig2dev ellipse")
+            << QStringLiteral("fig2dev-ellipse.emf")
+            << QList<Spot>{{{0.5, 0.5}, lime}, {{0.3, 0.5}, lime}, {{0.05, 0.08}, grey}, {{0.95, 0.92}, grey}} << QString();
+        QTest::newRow("fig2dev text") << QStringLiteral("fig2dev-text.emf") << QList<Spot>{{{0.95, 0.1}, grey}}
+                                      << QStringLiteral("blue text");
+    }
+    void drawnByOtherPrograms()
+    {
+        QFETCH(QString, file);
+        QFETCH(QList<Spot>, spots);
+        QFETCH(QString, look);
+        const QString drawn = QStringLiteral(ZORVA_DRAWINGS_DIR "/") + file;
+        if (!QFileInfo::exists(drawn))
+            QFAIL(qPrintable(QStringLiteral("%1 is missing: Inkscape and fig2dev make it at build time (scripts/setup.sh installs them)").arg(drawn)));
+        PictureFault fault = PictureFault::Damaged;
+        Picture p = loadPicture(drawn, &fault);
+        QCOMPARE(fault, PictureFault::None);
+        QCOMPARE(p.format(), QByteArray(file.endsWith(QLatin1String(".wmf")) ? "wmf" : "emf"));
+        QVERIFY2(qAbs(p.pixelSize().width() - 200) <= 8 && qAbs(p.pixelSize().height() - 100) <= 8,
+                 qPrintable(QStringLiteral("%1 x %2").arg(p.pixelSize().width()).arg(p.pixelSize().height())));
+        QCOMPARE(p.prepare(p.pixelSize()), PictureFault::None);
+        const QImage img = p.image();
+        const QColor grey(0xE0, 0xE0, 0xE0);
+        // For people to look at: the writer's own rendering beside ours.
+        if (const QImage theirs(QStringLiteral(ZORVA_DRAWINGS_DIR "/") + QFileInfo(file).completeBaseName() + QStringLiteral(".png"));
+            !theirs.isNull()) {
+            QImage both(theirs.width() + 10 + img.width(), std::max(theirs.height(), img.height()), QImage::Format_RGB32);
+            both.fill(grey);
+            QPainter paint(&both);
+            paint.drawImage(0, 0, theirs);
+            paint.drawImage(theirs.width() + 10, 0, img);
+            paint.end();
+            QDir().mkpath(QStringLiteral(ZORVA_ARTIFACTS_DIR "/metafiles"));
+            both.save(QStringLiteral(ZORVA_ARTIFACTS_DIR "/metafiles/") + QFileInfo(file).completeBaseName() + QLatin1Char('-')
+                      + QFileInfo(file).suffix() + QStringLiteral(".png"));
+        }
+        for (const Spot& spot : spots) {
+            const int x = qBound(0, int(spot.at.x() * img.width()), img.width() - 1);
+            const int y = qBound(0, int(spot.at.y() * img.height()), img.height() - 1);
+            const QColor want = spot.colour.isValid() ? spot.colour : grey;
+            const QColor got = shownAt(img, x, y);
+            QVERIFY2(near(got, want, 60), qPrintable(QStringLiteral("%1,%2 is %3, not %4").arg(x).arg(y).arg(got.name(), want.name())));
+        }
+        // Every pixel as shown, counted by what it is near.
+        auto count = [&](QRect area, auto is) {
+            int n = 0;
+            for (int y = area.top(); y <= area.bottom(); ++y)
+                for (int x = area.left(); x <= area.right(); ++x)
+                    n += is(shownAt(img, x, y)) ? 1 : 0;
+            return n;
+        };
+        const QRect all = img.rect();
+        const QRect middle(img.width() / 5, img.height() / 3, img.width() * 3 / 5, img.height() / 3);
+        auto like = [](QColor c) { return [c](QColor got) { return near(got, c, 70); }; };
+        if (look == QLatin1String("hatched blue") || look == QLatin1String("hatched black on blue")) {
+            // Lines with gaps between them: not one solid colour.
+            const bool onBlue = look.endsWith(QLatin1String("on blue"));
+            const int lines = count(middle, like(onBlue ? QColor(Qt::black) : QColor(Qt::blue)));
+            const int gaps = count(middle, like(onBlue ? QColor(Qt::blue) : grey));
+            const int area = middle.width() * middle.height();
+            QVERIFY2(lines > area / 20 && gaps > area / 5, qPrintable(QStringLiteral("%1 lines, %2 gaps of %3").arg(lines).arg(gaps).arg(area)));
+        } else if (look == QLatin1String("dashed red")) {
+            // Along the row with most red: red and not red in turn, several times.
+            int best = 0, row = 0;
+            for (int y = 0; y < img.height(); ++y)
+                if (const int n = count(QRect(0, y, img.width(), 1), like(Qt::red)); n > best)
+                    best = n, row = y;
+            int changes = 0;
+            bool was = false;
+            for (int x = 0; x < img.width(); ++x) {
+                const bool is = near(shownAt(img, x, row), Qt::red, 70);
+                changes += x && is != was ? 1 : 0;
+                was = is;
+            }
+            QVERIFY2(best > img.width() / 5 && changes >= 5, qPrintable(QStringLiteral("%1 red, %2 changes").arg(best).arg(changes)));
+        } else if (look == QLatin1String("hairline")) {
+            // One pixel wide, where Inkscape's 0.02-pixel stroke lies: never heavy.
+            const int x = img.width() / 2;
+            int dark = 0, darkest = 255;
+            for (int y = 0; y < img.height(); ++y) {
+                const int v = qGray(shownAt(img, x, y).rgb());
+                dark += v < 0xA0 ? 1 : 0;
+                darkest = std::min(darkest, v);
+            }
+            QVERIFY2(darkest < 0x90 && dark <= 2, qPrintable(QStringLiteral("%1 dark pixels, darkest %2").arg(dark).arg(darkest)));
+        } else if (look == QLatin1String("blue text")) {
+            // Letters: blue, some of the picture but far from all of it.
+            const int ink = count(all, like(Qt::blue));
+            QVERIFY2(ink > 300 && ink < img.width() * img.height() / 3, qPrintable(QString::number(ink)));
+        } else if (look == QLatin1String("no local file")) {
+            // The text names a red picture on this machine as markup would; it
+            // is drawn as text, and nothing of the picture it names shows.
+            QVERIFY(QFileInfo::exists(QStringLiteral(ZORVA_DRAWINGS_DIR "/local.png")));
+            QCOMPARE(count(all, like(Qt::red)), 0);
+            QVERIFY2(count(all, like(Qt::black)) > 100, "the text is drawn");
         }
     }
 

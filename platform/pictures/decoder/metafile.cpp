@@ -1097,6 +1097,9 @@ bool playEmf(Bytes b, Player& pl)
         at += size;
         if (type == 14)   // end of file
             return true;
+        // A type no writer ever wrote is not a record: the file is damaged.
+        if (type == 0 || type > 122)
+            return false;
         if (type == 1 && at != size)
             continue;   // a second header
         // libUEMF's own checks of every count and offset the record holds.
