@@ -18,7 +18,7 @@ PACKAGES=(
   # the browser window's engine
   qt6-webengine-dev
   # the picture decoder process: decoders, metafiles, system-call filter, fuzzing
-  libjpeg62-turbo-dev libpng-dev libgif-dev libwmf-dev libemf2svg-dev libuemf-dev libseccomp-dev
+  libjpeg62-turbo-dev libpng-dev libgif-dev libuemf-dev libseccomp-dev
   clang libfuzzer-14-dev
   # tests write large PNGs a row at a time
   zlib1g-dev
@@ -34,6 +34,8 @@ PACKAGES=(
   inkscape fig2dev
   # Debian's package checker, run by the package test
   lintian
+  # the metafile benchmark's reference: libwmf's wmf2gd
+  libwmf-bin
 )
 
 missing=()
