@@ -77,10 +77,9 @@ uint64_t fsRights(int abi)
     return all;
 }
 
-bool isSame(const struct stat& st, const char* path)
+bool isSame(const struct stat& a, const struct stat& b)
 {
-    struct stat other{};
-    return ::stat(path, &other) == 0 && other.st_dev == st.st_dev && other.st_ino == st.st_ino;
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
 // Reads confined to the font places. False when Landlock is missing or
@@ -104,17 +103,21 @@ bool confineReads(int abi)
     const int ruleset = int(::syscall(SYS_landlock_create_ruleset, &attr, attrSize, 0));
     if (ruleset < 0)
         return false;
-    const char* home = std::getenv("HOME");
+    // A font place that is a link to the root, the home folder or /proc
+    // would open everything.
+    struct stat root{}, home{};
+    ::stat("/", &root);
+    const char* homePath = std::getenv("HOME");
+    if (!homePath || *homePath != '/' || ::stat(homePath, &home) != 0)
+        home = root;
     for (const std::string& place : fontPlaces()) {
         const int fd = ::open(place.c_str(), O_PATH | O_CLOEXEC);
         if (fd < 0)
             continue;
         struct stat st{};
         struct statfs fs{};
-        // A font place that is a link to the root, the home folder or /proc
-        // would open everything.
         const bool wide = ::fstat(fd, &st) != 0 || ::fstatfs(fd, &fs) != 0 || fs.f_type == PROC_SUPER_MAGIC
-            || isSame(st, "/") || (home && *home == '/' && isSame(st, home));
+            || isSame(st, root) || isSame(st, home);
         if (!wide && (S_ISDIR(st.st_mode) || S_ISREG(st.st_mode))) {
             PathBeneathAttr rule{S_ISDIR(st.st_mode) ? FsReadFile | FsReadDir : FsReadFile, fd};
             ::syscall(SYS_landlock_add_rule, ruleset, RulePathBeneath, &rule, 0);
