@@ -437,6 +437,20 @@ private slots:
         }
     }
 
+    // The copy is a new file under the target's name: a hard link is broken
+    // and the file's other names keep the old data.
+    void hardLinkedTarget()
+    {
+        Scene s;
+        const QString other = s.top.filePath("other name");
+        QCOMPARE(::link(QFile::encodeName(s.target).constData(), QFile::encodeName(other).constData()), 0);
+        const CopyResult r = copyFileNow(s.src + "/f.txt", s.target);
+        QVERIFY2(r.ok(), qPrintable(r.why));
+        QCOMPARE(take(s.target), s.data);
+        QCOMPARE(take(other), s.old);
+        QCOMPARE(statOf(s.target).st_nlink, nlink_t(1));
+    }
+
     // The copy keeps the source's times, to the nanosecond where the file systems do.
     void keepsTimes_data()
     {
