@@ -334,8 +334,11 @@ QByteArray resolveTarget(QByteArray path)
         }
         QByteArray to(PATH_MAX, Qt::Uninitialized);
         const ssize_t n = ::readlink(path.constData(), to.data(), size_t(to.size()));
-        if (n <= 0 || n >= to.size())
+        if (n <= 0 || n >= to.size()) {
+            if (n >= 0)
+                errno = ENAMETOOLONG;
             return {};
+        }
         to.truncate(n);
         if (to.startsWith('/'))
             path = to;

@@ -194,6 +194,7 @@ private slots:
         QTest::newRow("target is a link to the source") << "link" << CopyFailure::SameFile;
         QTest::newRow("target is a hard link of the source") << "hard link" << CopyFailure::SameFile;
         QTest::newRow("target name is a folder") << "target folder" << CopyFailure::CannotWrite;
+        QTest::newRow("target name is a FIFO") << "target fifo" << CopyFailure::CannotWrite;
         QTest::newRow("target folder gone") << "no folder" << CopyFailure::CannotWrite;
         QTest::newRow("unreadable source") << "unreadable" << CopyFailure::CannotRead;
         QTest::newRow("read-only target folder") << "read-only folder" << CopyFailure::CannotWrite;
@@ -242,6 +243,9 @@ private slots:
         } else if (kind == "target folder") {
             QFile::remove(s.target);
             QVERIFY(QDir().mkdir(s.target));
+        } else if (kind == "target fifo") {
+            QFile::remove(s.target);
+            QCOMPARE(::mkfifo(QFile::encodeName(s.target).constData(), 0644), 0);
         } else if (kind == "no folder") {
             target = s.dst + "/gone/f.txt";
         } else if (kind == "unreadable") {
@@ -255,7 +259,8 @@ private slots:
             asUser = true;
         }
         const QStringList before = entries(s.dst);
-        const QByteArray targetBefore = take(s.target);
+        const bool fifo = kind == "target fifo";   // not opened: that would wait for a writer
+        const QByteArray targetBefore = fifo ? QByteArray() : take(s.target);
         CopyResult r;
         {
             std::optional<AsUser> user;
@@ -266,7 +271,10 @@ private slots:
         QCOMPARE(r.failure, failure);
         QVERIFY(!r.why.isEmpty());
         QCOMPARE(entries(s.dst), before);
-        QCOMPARE(take(s.target), targetBefore);
+        if (fifo)
+            QVERIFY(S_ISFIFO(statOf(s.target).st_mode));
+        else
+            QCOMPARE(take(s.target), targetBefore);
         QCOMPARE(take(s.src + "/f.txt"), kind == "unreadable" ? take(s.src + "/f.txt") : s.data);
         test::openToAll(s.dst);
     }
