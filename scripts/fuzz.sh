@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Fuzzes the picture decoders: each family (jpeg, png, gif, bmp with icons,
 # wmf, emf; metafile: the metafile player on both kinds, stretched) for the
-# given seconds, starting from the seed corpus in tests/fuzz/corpus. New
-# finds go to build/fuzz/corpus/<family>, crashes to build/fuzz/crashes/.
+# given seconds, starting from the seed corpus in tests/fuzz/corpus (each
+# seed is also run once whole; those in tests/fuzz/corpus/whole only so).
+# New finds go to build/fuzz/corpus/<family>, crashes to build/fuzz/crashes/.
 # Exits non-zero on the first finding.
 #   scripts/fuzz.sh [seconds per family, default 10; 0 replays the corpus;
 #                    ci: a fixed number of new inputs from a fixed seed] [family...]
@@ -33,6 +34,16 @@ for f in "${families[@]}"; do
   [ "$secs" = ci ] && { work="$B/corpus-ci/$f"; rm -rf "$work"; }
   mkdir -p "$work"
   echo "fuzz_$f: $secs ${runs}"
+  # Each seed once whole, with those in corpus/whole/<family>: longer than
+  # the inputs made below (a two-thread JPEG), they would only be cut to
+  # max_len there, and slow it.
+  seeds=($(find tests/fuzz/corpus/"$f" tests/fuzz/corpus/whole/"$f" -type f 2>/dev/null || true))
+  if [ ${#seeds[@]} -gt 0 ] && ! QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0:allocator_may_return_null=1 \
+    "$B/tests/fuzz/fuzz_$f" -rss_limit_mb=1024 -malloc_limit_mb=512 "${seeds[@]}" >"$B/seeds-$f.log" 2>&1; then
+    grep -E "ERROR|SUMMARY|Running" "$B/seeds-$f.log" | tail -5
+    echo "fuzz_$f found a fault in a seed"
+    exit 1
+  fi
   # A unit slower than 60 s counts as a hang (the machine may be busy: the
   # decoder process itself gives up after 10 s of its own CPU time).
   # Decoders never allocate past their own limit (64 MB here); libFuzzer's

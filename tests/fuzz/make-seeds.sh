@@ -5,7 +5,8 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 C=corpus
-# Inputs the fuzzer found (found-*, slow-*) are kept; the rest is made anew.
+# Inputs the fuzzer found (found-*, slow-*) are kept, as are those in
+# whole/ (run once whole, never cut and mutated); the rest is made anew.
 mkdir -p "$C"/{jpeg,png,gif,bmp,wmf,emf}
 find "$C" -type f ! -name 'found-*' ! -name 'slow-*' -delete
 src() { convert -size "$1" gradient:red-blue -fill yellow -draw "circle 8,8 12,12" "$2"; }

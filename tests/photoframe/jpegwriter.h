@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <jpeglib.h>
 #include <vector>
 
@@ -68,6 +69,85 @@ inline QByteArray jpegOf(int w, int h, JpegKind kind, bool progressive, JpegMode
     jpeg_destroy_compress(&c);
     QByteArray out(reinterpret_cast<const char*>(mem), qsizetype(size));
     std::free(mem);
+    return out;
+}
+
+
+// A 4:2:0 JPEG whose scan is written here, block by block, as libjpeg's
+// writer never would: every block flat but for three AC values an eighth
+// never shows, each luma DC the one before it plus lumaStep(block) (0 or
+// 16384..32767 either way), chroma grey. Every block takes whole bytes, so
+// each MCU begins on a byte; bytes after the end marker then put the
+// scan's middle byte, where the decoder's second thread starts, at the
+// start of the first MCU from `middleMcu` on.
+inline QByteArray jpegOfLumaSteps(int mcusAcross, int mcuRows, const std::function<int(int)>& lumaStep, int middleMcu)
+{
+    QByteArray out;
+    auto byte = [&](int b) { out.append(char(b)); };
+    auto word = [&](int w) { byte(w >> 8), byte(w & 0xFF); };
+    word(0xFFD8);
+    // Quantisation: all ones.
+    word(0xFFDB), word(67), byte(0);
+    for (int i = 0; i < 64; ++i)
+        byte(1);
+    word(0xFFC0), word(17), byte(8), word(mcuRows * 16), word(mcusAcross * 16), byte(3);
+    byte(1), byte(0x22), byte(0);
+    byte(2), byte(0x11), byte(0);
+    byte(3), byte(0x11), byte(0);
+    // DC: category 15 is 0000, category 0 is 0001000 (with an end of block,
+    // a byte). AC: end of block 0, run 0 size 10 is 10.
+    word(0xFFC4), word(3 + 16 + 2), byte(0x00);
+    for (int l = 1; l <= 16; ++l)
+        byte(l == 4 || l == 7 ? 1 : 0);
+    byte(15), byte(0);
+    word(0xFFC4), word(3 + 16 + 2), byte(0x10);
+    for (int l = 1; l <= 16; ++l)
+        byte(l <= 2 ? 1 : 0);
+    byte(0x00), byte(0x0A);
+    word(0xFFDA), word(12), byte(3), byte(1), byte(0), byte(2), byte(0), byte(3), byte(0), byte(0), byte(63), byte(0);
+
+    const qsizetype scanStart = out.size();
+    uint32_t acc = 0;
+    int bits = 0;
+    auto put = [&](uint32_t v, int n) {
+        for (int i = n - 1; i >= 0; --i) {
+            acc = acc << 1 | ((v >> i) & 1);
+            if (++bits == 8) {
+                byte(int(acc));
+                if (acc == 0xFF)
+                    byte(0);
+                acc = 0;
+                bits = 0;
+            }
+        }
+    };
+    auto block = [&](int step) {
+        if (step == 0) {
+            put(0b00010000, 8);
+            return;
+        }
+        put(0b0000, 4);
+        put(uint32_t(step > 0 ? step : step - 1) & 0x7FFF, 15);
+        for (int i = 0; i < 3; ++i)
+            put(0b10, 2), put(0b1000000000, 10);
+        put(0, 1);
+    };
+    std::vector<qsizetype> mcuStarts;
+    int luma = 0;
+    for (int m = 0; m < mcusAcross * mcuRows; ++m) {
+        mcuStarts.push_back(out.size() - scanStart);
+        for (int i = 0; i < 4; ++i)
+            block(lumaStep(luma++));
+        block(0), block(0);
+    }
+    word(0xFFD9);
+    const qsizetype scanBytes = out.size() - scanStart;
+    for (int m = middleMcu; m >= 0 && m < int(mcuStarts.size()); ++m) {
+        if (mcuStarts[size_t(m)] * 2 >= scanBytes) {
+            out.append(QByteArray(mcuStarts[size_t(m)] * 2 - scanBytes, '\0'));
+            break;
+        }
+    }
     return out;
 }
 

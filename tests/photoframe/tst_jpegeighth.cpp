@@ -149,6 +149,13 @@ private slots:
             changed[i] = char(changed[i] ^ 0x33);
         QTest::newRow("large, bytes changed in its second half") << changed;
         QTest::newRow("large, no end marker") << large.left(large.size() - 2);
+        // Luma DCs that go past what an int holds only where the helper's
+        // half is joined on: each thread alone stays within bounds.
+        const int steps = 32770;   // of 32767: just past 2^30
+        const int second = (8193 + 200) * 4;   // after 200 flat MCUs
+        QTest::newRow("large, DCs past an int across the halves") << testpictures::jpegOfLumaSteps(128, 130, [=](int b) {
+            return b < steps || (b >= second && b < second + steps) ? 32767 : 0;
+        }, 8193);
     }
     void leftToLibjpeg()
     {

@@ -1,10 +1,11 @@
 // A JPEG shown at an eighth of its size or less needs one value of each 8 x 8
 // block: its average, the DC coefficient. libjpeg still decodes every other
 // coefficient into a block only to throw it away; here they are only stepped
-// over. The result is libjpeg's own to the bit (same reduced IDCTs, same
-// rounding, same colour conversion), so which of the two made a picture never
-// shows. Anything out of the ordinary is left to libjpeg, whose judgement of
-// damaged data (warnings, resynchronising) then holds.
+// over. The result is the same as libjpeg's reference (C) code gives (its
+// reduced IDCTs, rounding and colour conversion; its SIMD code may differ in
+// the last bit), so which of the two made a picture does not show. Anything
+// out of the ordinary is left to libjpeg, whose judgement of damaged data
+// (warnings, resynchronising) then holds.
 #include "jpegeighth.h"
 #include "pagebuffer.h"
 
@@ -647,18 +648,29 @@ bool decodeInHalves(const Frame& f, const uint8_t* scan, size_t scanBytes, Shrin
         if (published.load(std::memory_order_acquire) < need)
             return false;
         stop.store(true);
-        if (halves)
-            *halves = true;
+        // DCs are the helper's plus what the first thread had at the meeting.
+        // One the decoding in rows would have refused as too large leaves the
+        // picture to libjpeg, as it would have.
         const std::array<int32_t, 3>& at = theirPred[cursor];
-        const int32_t shift[3] = {pred[0] - at[0], pred[1] - at[1], pred[2] - at[2]};
+        const int64_t shift[3] = {int64_t(pred[0]) - at[0], int64_t(pred[1]) - at[1], int64_t(pred[2]) - at[2]};
+        auto shifted = [](int32_t& dc, int64_t by) {
+            const int64_t v = dc + by;
+            dc = int32_t(v);
+            return v >= -(int64_t(1) << 30) && v <= int64_t(1) << 30;
+        };
         for (size_t j = cursor; j < need; ++j, ++m) {
             Mcu& mcu = mcus[m];
             mcu = theirs[j];
+            bool fits = true;
             for (int32_t& l : mcu.luma)
-                l += shift[0];
-            mcu.chromaDc[0] += shift[1];
-            mcu.chromaDc[1] += shift[2];
+                fits &= shifted(l, shift[0]);
+            fits &= shifted(mcu.chromaDc[0], shift[1]);
+            fits &= shifted(mcu.chromaDc[1], shift[2]);
+            if (!fits)
+                return false;
         }
+        if (halves)
+            *halves = true;
     }
     // A half each, split where a row of the shrunk picture begins, so that
     // no row of it is added to from both.
