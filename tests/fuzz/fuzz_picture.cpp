@@ -36,6 +36,9 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     // Small enough that a hostile size meets the limit instead of the fuzzer's own.
     setMemoryLimit(size_t(64) << 20);
+    // libjpeg-turbo's reference C code, which the short way matches; read
+    // once, at its first use.
+    setenv("JSIMD_FORCENONE", "1", 1);
 #ifdef ZORVA_FUZZ_QT
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     static QGuiApplication app(*argc, *argv);
@@ -73,7 +76,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (small.fault == Fault::None && small.pixels.size() != size_t(small.width) * small.height)
         std::abort();
     // At an eighth, a plain JPEG takes the decoder's short way: it must give
-    // what libjpeg gives, pixels and verdict.
+    // what libjpeg's C code gives, pixels and verdict (its SIMD code, which
+    // may differ in the last bit, is turned off above).
     if (kind == Kind::Jpeg) {
         const uint32_t w = (info.width + 7) / 8, h = (info.height + 7) / 8;
         const Image shortWay = decodeJpeg(b, w, h);

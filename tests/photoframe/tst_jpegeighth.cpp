@@ -1,6 +1,6 @@
 // The decoder's short way to a JPEG at an eighth of its size: the plain kinds
-// take it and come out as libjpeg makes them, to the bit; the rest, and
-// anything damaged, are left to libjpeg and come out as before.
+// take it and come out as libjpeg's reference (C) code makes them; the rest,
+// and anything damaged, are left to libjpeg and come out as before.
 #include "jpegwriter.h"
 #include "platform/pictures/decoder/codecs.h"
 #include "platform/pictures/decoder/jpegeighth.h"
@@ -60,7 +60,13 @@ Both decodeBoth(const QByteArray& file)
 class TestJpegEighth : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase() { setMemoryLimit(size_t(128) << 20); }
+    void initTestCase()
+    {
+        setMemoryLimit(size_t(128) << 20);
+        // libjpeg-turbo's C code, not its SIMD code, which may differ in the
+        // last bit; read at its first use.
+        qputenv("JSIMD_FORCENONE", "1");
+    }
 
     void sameAsLibjpeg_data()
     {

@@ -63,7 +63,8 @@ Image decode(Bytes b, Kind kind, uint32_t width, uint32_t height);
 Info probeJpeg(Bytes b);
 Image decodeJpeg(Bytes b, uint32_t w, uint32_t h);
 // Whether a plain JPEG shown at an eighth of its size or less takes the short
-// way (on unless turned off; the two give the same pixels).
+// way (on unless turned off; it gives the pixels libjpeg's reference (C) code
+// gives).
 void setJpegEighthShortcut(bool on);
 Info probePng(Bytes b);
 Image decodePng(Bytes b, uint32_t w, uint32_t h);
