@@ -537,9 +537,84 @@ uint64_t dataBitsBefore(const uint8_t* scan, const uint8_t* at)
 // MCUs from there on are the true ones, their DCs off by a constant each.
 // Without such a meeting the first thread simply decodes it all. The two
 // then draw a half each.
+//
+// The helper's side, in one word so that one wait sees all of it: how far
+// it is, and how many MCUs it has decoded and noted.
+class HelperProgress {
+public:
+    enum class Stage : uint32_t {
+        Decoding = 0,
+        Decoded = 1u << 30,   // it decodes no more; the count is final
+        Drawn = 2u << 30,   // its half is drawn, or it was told to leave
+        Failed = 3u << 30,   // out of memory: nothing it did counts
+    };
+
+    struct Seen {
+        uint32_t word;
+        Stage stage() const { return Stage(word & StageMask); }
+        uint32_t count() const { return word & ~StageMask; }
+        bool decoding() const { return stage() == Stage::Decoding; }
+    };
+
+    // The helper: `count` MCUs noted, or a new stage. A waiter is woken only
+    // once what it waits for is there.
+    void publish(uint32_t count, Stage stage = Stage::Decoding)
+    {
+        // Sequentially consistent, as is the waiter's side: either it sees
+        // this word, or this sees what it waits for, never neither.
+        m_word.store(count | uint32_t(stage));
+        if (stage != Stage::Decoding || count >= m_wanted.load())
+            m_word.notify_one();
+    }
+
+    Seen now() const { return {m_word.load()}; }
+
+    // The first thread: until at least `count` MCUs are noted or the helper
+    // has stopped decoding.
+    Seen awaitCount(uint32_t count)
+    {
+        m_wanted.store(count);
+        Seen s = now();
+        while (s.decoding() && s.count() < count) {
+            m_word.wait(s.word);
+            s = now();
+        }
+        return s;
+    }
+
+    // The first thread: until the helper's stage is at least `stage`.
+    Seen awaitStage(Stage stage)
+    {
+        Seen s = now();
+        while (uint32_t(s.stage()) < uint32_t(stage)) {
+            m_word.wait(s.word);
+            s = now();
+        }
+        return s;
+    }
+
+    // Counts fit beside the stage: held MCUs are bounded by the memory limit.
+    static constexpr uint32_t MaxCount = (1u << 30) - 1;
+
+private:
+    static constexpr uint32_t StageMask = 3u << 30;
+    std::atomic<uint32_t> m_word {0};
+    std::atomic<uint32_t> m_wanted {UINT32_MAX};
+};
+
+// What the first thread asks of the helper.
+enum class Order : uint32_t {
+    Decode,
+    StopDecoding,   // its MCUs are not wanted any more
+    Draw,   // draw from drawFrom on, then leave
+    Leave,
+};
+
 bool decodeInHalves(const Frame& f, const uint8_t* scan, size_t scanBytes, Shrinker& out, bool* halves)
 {
     const size_t total = size_t(f.mcusAcross) * f.mcuRows;
+    if (total > HelperProgress::MaxCount)
+        return false;
     const PageBuffer mcuMemory(total * sizeof(Mcu)), theirMemory(total * sizeof(Mcu)),
         placeMemory(total * sizeof(uint64_t)), predMemory(total * sizeof(std::array<int32_t, 3>));
     Mcu* const mcus = mcuMemory.as<Mcu>();
@@ -547,63 +622,65 @@ bool decodeInHalves(const Frame& f, const uint8_t* scan, size_t scanBytes, Shrin
     uint64_t* const theirPlace = placeMemory.as<uint64_t>();
     auto* const theirPred = predMemory.as<std::array<int32_t, 3>>();
 
-    // The helper's side of the conversation.
-    std::atomic<size_t> published {0};   // its MCUs decoded and noted
-    std::atomic<bool> decoded {false};   // it decodes no more
-    std::atomic<bool> stop {false};   // its decoding is not wanted
-    // Where it draws from (an MCU row), once told; past the end: nothing.
-    std::atomic<uint32_t> drawFrom {UINT32_MAX};
-    std::atomic<bool> told {false}, drawn {false}, failed {false};
+    using Stage = HelperProgress::Stage;
+    HelperProgress progress;
+    std::atomic<Order> order {Order::Decode};
+    uint32_t drawFrom = 0;   // an MCU row; written before Order::Draw
 
     const uint8_t* mid = scan + scanBytes / 2;
     while (mid < scan + scanBytes && mid[-1] == 0xFF)
         ++mid;
     const uint64_t midBits = dataBitsBefore(scan, mid);
-    auto wait = [](auto&& ready) {
-        while (!ready())
-            std::this_thread::yield();
-    };
     std::thread helper;
     try {
         helper = std::thread([&] {
+            uint32_t j = 0;
             try {
                 Bits bits(mid, scan + scanBytes);
                 int32_t pred[3] = {0, 0, 0};
-                for (size_t j = 0; j < total && !stop.load(std::memory_order_relaxed); ++j) {
+                for (; j < total && order.load(std::memory_order_relaxed) == Order::Decode; ++j) {
                     theirPlace[j] = midBits + bits.consumed();
                     theirPred[j] = {pred[0], pred[1], pred[2]};
                     if (!decodeMcu(bits, f, pred, theirs[j]))
                         break;
-                    published.store(j + 1, std::memory_order_release);
+                    // In batches: the first thread seldom waits, and telling
+                    // it costs more than decoding a few MCUs.
+                    if ((j + 1) % 32 == 0)
+                        progress.publish(j + 1);
                 }
-                decoded.store(true, std::memory_order_release);
-                wait([&] { return told.load(std::memory_order_acquire); });
-                Renderer render(f, out);
-                for (uint32_t my = drawFrom.load(); my < f.mcuRows; ++my)
-                    render.row(my, &mcus[size_t(my) * f.mcusAcross]);
+                progress.publish(j, Stage::Decoded);
+                Order o;
+                while ((o = order.load()) == Order::Decode || o == Order::StopDecoding)
+                    order.wait(o);
+                if (o == Order::Draw) {
+                    Renderer render(f, out);
+                    for (uint32_t my = drawFrom; my < f.mcuRows; ++my)
+                        render.row(my, &mcus[size_t(my) * f.mcusAcross]);
+                }
+                progress.publish(j, Stage::Drawn);
             } catch (const std::bad_alloc&) {
-                failed.store(true);
-                decoded.store(true, std::memory_order_release);
+                progress.publish(j, Stage::Failed);
             }
-            drawn.store(true, std::memory_order_release);
         });
     } catch (const std::system_error&) {
         Bits bits(scan, scan + scanBytes);
         Renderer render(f, out);
         return decodeInRows(f, 0, bits, render);
     }
+    auto tell = [&](Order o) {
+        order.store(o);
+        order.notify_one();
+    };
     // However this ends, the helper is told, and joined.
     struct Finish {
         std::thread& t;
-        std::atomic<bool>& stop;
-        std::atomic<bool>& told;
+        decltype(tell)& tellIt;
         ~Finish()
         {
-            stop.store(true);
-            told.store(true, std::memory_order_release);
+            tellIt(Order::Leave);
             t.join();
         }
-    } finish {helper, stop, told};
+    } finish {helper, tell};
 
     Bits bits(scan, scan + scanBytes);
     int32_t pred[3] = {0, 0, 0};
@@ -614,25 +691,20 @@ bool decodeInHalves(const Frame& f, const uint8_t* scan, size_t scanBytes, Shrin
         if (here >= meetFrom) {
             // Waits for the helper to have noted a place at or past this one:
             // decoding on alone would leave it behind, of no use.
-            size_t ready = published.load(std::memory_order_acquire);
+            HelperProgress::Seen seen = progress.now();
             for (;;) {
-                while (cursor < ready && theirPlace[cursor] < here)
+                while (cursor < seen.count() && theirPlace[cursor] < here)
                     ++cursor;
-                if (cursor < ready || decoded.load(std::memory_order_acquire)) {
-                    ready = published.load(std::memory_order_acquire);
-                    while (cursor < ready && theirPlace[cursor] < here)
-                        ++cursor;
+                if (cursor < seen.count() || !seen.decoding())
                     break;
-                }
-                std::this_thread::yield();
-                ready = published.load(std::memory_order_acquire);
+                seen = progress.awaitCount(uint32_t(cursor + 1));
             }
-            if (cursor < ready && theirPlace[cursor] == here) {
+            if (cursor < seen.count() && theirPlace[cursor] == here) {
                 if (cursor + (total - m) <= total)
                     break;   // in step
                 meetFrom = UINT64_MAX;   // more MCUs than it can hold: no use
             }
-            if (cursor == ready)
+            if (cursor == seen.count())
                 meetFrom = UINT64_MAX;   // it has stopped short of here
         }
         if (!decodeMcu(bits, f, pred, mcus[m]))
@@ -642,12 +714,9 @@ bool decodeInHalves(const Frame& f, const uint8_t* scan, size_t scanBytes, Shrin
         // The rest is the helper's once it has got that far; where it fails
         // first, the true decoding fails too.
         const size_t need = cursor + (total - m);
-        wait([&] {
-            return published.load(std::memory_order_acquire) >= need || decoded.load(std::memory_order_acquire);
-        });
-        if (published.load(std::memory_order_acquire) < need)
+        if (progress.awaitCount(uint32_t(need)).count() < need)
             return false;
-        stop.store(true);
+        tell(Order::StopDecoding);
         // DCs are the helper's plus what the first thread had at the meeting.
         // One the decoding in rows would have refused as too large leaves the
         // picture to libjpeg, as it would have.
@@ -674,18 +743,18 @@ bool decodeInHalves(const Frame& f, const uint8_t* scan, size_t scanBytes, Shrin
     }
     // A half each, split where a row of the shrunk picture begins, so that
     // no row of it is added to from both.
-    stop.store(true);
-    wait([&] { return decoded.load(std::memory_order_acquire); });
+    tell(Order::StopDecoding);
+    if (progress.awaitStage(Stage::Decoded).stage() == Stage::Failed)
+        return false;
     uint32_t split = f.mcuRows / 2;
     while (split < f.mcuRows && !out.startsRow(split * uint32_t(f.mcuH)))
         ++split;
-    drawFrom.store(split);
-    told.store(true, std::memory_order_release);
+    drawFrom = split;
+    tell(Order::Draw);
     Renderer render(f, out);
     for (uint32_t my = 0; my < split; ++my)
         render.row(my, &mcus[size_t(my) * f.mcusAcross]);
-    wait([&] { return drawn.load(std::memory_order_acquire); });
-    return !failed.load();
+    return progress.awaitStage(Stage::Drawn).stage() == Stage::Drawn;
 }
 
 // Whether a marker ends the scan's data. Without one, libjpeg reading ahead
