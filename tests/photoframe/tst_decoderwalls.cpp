@@ -18,6 +18,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <map>
+#include <string>
 #include <memory>
 #include <poll.h>
 #include <spawn.h>
@@ -136,7 +137,7 @@ private:
     bool m_ready = false;
 };
 
-enum class Expect { Refused, Done, DoneWithLandlock };
+enum class Expect { Refused, Done, FontsWithLandlock };
 
 } // namespace
 
@@ -242,15 +243,19 @@ private slots:
             {"open a socket", Trial::Socket, "", "", Expect::Refused},
             {"signal a thread of its own", Trial::SignalOwnThread, "", "", Expect::Done},
             {"set its own CPUs", Trial::OwnAffinity, "", "", Expect::Done},
-            {"read a font", Trial::OpenRead, "", "%font", Expect::DoneWithLandlock},
-            {"list the fonts' folder", Trial::List, "", "/usr/share/fonts", Expect::DoneWithLandlock},
+            {"read a font", Trial::OpenRead, "", "%font", Expect::FontsWithLandlock},
+            {"list the fonts' folder", Trial::List, "", "/usr/share/fonts", Expect::FontsWithLandlock},
         };
+        // Only the metafile decoder draws text, and reads fonts where
+        // Landlock keeps it to them.
         for (const char* program : {"zorva-picture-decoder", "zorva-metafile-decoder"}) {
             for (bool without : {false, true}) {
+                const bool fonts = program == std::string("zorva-metafile-decoder") && !without && m_hostAbi > 0;
                 for (const Row& r : rows) {
+                    const Expect e = r.expect != Expect::FontsWithLandlock ? r.expect : fonts ? Expect::Done : Expect::Refused;
                     QTest::addRow("%s%s: %s", program + 6, without ? " without Landlock" : "", r.name)
                         << QByteArray(program) << without << r.trial << QString::fromLatin1(r.whom)
-                        << QString::fromLatin1(r.path) << r.expect;
+                        << QString::fromLatin1(r.path) << e;
                 }
             }
         }
@@ -272,8 +277,7 @@ private slots:
         const int error = d.attempt(trial, pid, QFile::encodeName(path), &abi);
         QVERIFY2(error >= 0, "the decoder gave no answer");
         QCOMPARE(abi, withoutLandlock ? 0 : m_hostAbi);
-        const bool done = expect == Expect::Done || (expect == Expect::DoneWithLandlock && abi > 0);
-        if (done) {
+        if (expect == Expect::Done) {
             QVERIFY2(error == 0, std::strerror(error));
         } else {
             // Refused by the walls, not failing for some other reason.

@@ -82,9 +82,10 @@ bool isSame(const struct stat& a, const struct stat& b)
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-// Reads confined to the font places. False when Landlock is missing or
-// refused: the caller then allows no file opens at all.
-bool confineReads(int abi)
+// Reads confined to the font places, or to nothing without fonts. False
+// when Landlock is missing or refused: the caller then allows no file opens
+// at all.
+bool confineReads(int abi, bool fonts)
 {
     if (abi <= 0)
         return false;
@@ -110,7 +111,7 @@ bool confineReads(int abi)
     const char* homePath = std::getenv("HOME");
     if (!homePath || *homePath != '/' || ::stat(homePath, &home) != 0)
         home = root;
-    for (const std::string& place : fontPlaces()) {
+    for (const std::string& place : fonts ? fontPlaces() : std::vector<std::string>()) {
         const int fd = ::open(place.c_str(), O_PATH | O_CLOEXEC);
         if (fd < 0)
             continue;
@@ -188,8 +189,9 @@ bool enter(Allow allow)
 {
     // Nobody else of this user may look into the decoder or attach to it.
     ::prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
-    const int abi = allow.fonts ? landlockAbi() : 0;
-    const bool confined = confineReads(abi);
+    // Landlock even for a decoder that opens nothing: it keeps signals in.
+    const int abi = landlockAbi();
+    const bool confined = confineReads(abi, allow.fonts);
     g_landlockInForce = confined ? abi : 0;
     scmp_filter_ctx ctx = seccomp_init(SCMP_ACT_ERRNO(EPERM));
     if (!ctx)
@@ -217,7 +219,7 @@ bool enter(Allow allow)
     // Memory, never executable.
     good = good && seccomp_rule_add(ctx, SCMP_ACT_ALLOW, SCMP_SYS(mmap), 1, SCMP_A2(SCMP_CMP_MASKED_EQ, PROT_EXEC, 0)) == 0;
     good = good && seccomp_rule_add(ctx, SCMP_ACT_ALLOW, SCMP_SYS(mprotect), 1, SCMP_A2(SCMP_CMP_MASKED_EQ, PROT_EXEC, 0)) == 0;
-    if (confined) {
+    if (confined && allow.fonts) {
         // Landlock decides which files; here only that they are read.
         const scmp_datum_t writing = O_ACCMODE | O_CREAT | O_TRUNC | O_APPEND | O_PATH;
         good = good && seccomp_rule_add(ctx, SCMP_ACT_ALLOW, SCMP_SYS(openat), 1, SCMP_A2(SCMP_CMP_MASKED_EQ, writing, 0)) == 0;

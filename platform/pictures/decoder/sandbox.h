@@ -24,9 +24,10 @@ std::vector<std::string> fontPlaces();
 
 // From here on only the system calls a decoder needs: reading, writing to
 // the descriptors it already has, memory, signals and scheduling of its own
-// threads. Files opened later are read-only and, with Landlock, only below
-// the font places; without Landlock no file opens at all. Anything else
-// fails with EPERM (EACCES for files Landlock keeps out).
+// threads. A decoder that draws text may open files read-only below the font
+// places, where Landlock keeps it to them; without Landlock, or without
+// fonts, no file opens at all. Anything else fails with EPERM (EACCES for
+// files Landlock keeps out).
 bool enter(Allow allow);
 
 // The Landlock ABI whose walls enter() put up; 0 when file opens are refused
