@@ -22,7 +22,7 @@ mkdir -p "$B/crashes"
 # 0 seconds: each file of the corpus once, no new inputs.
 # ci: about ten seconds a family on CI's machine, the same inputs every run
 # (a fixed seed and count, not a time), so a finding is one to look at, not luck.
-declare -A ci_runs=([jpeg]=60000 [png]=300000 [gif]=30000 [bmp]=2000 [wmf]=6000 [emf]=4000 [metafile]=2000)
+declare -A ci_runs=([jpeg]=60000 [png]=300000 [gif]=30000 [bmp]=2000 [wmf]=6000 [emf]=4000 [metafile]=900)
 for f in "${families[@]}"; do
   case "$secs" in
     0) runs="-runs=0" ;;

@@ -7,7 +7,7 @@ cd "$(dirname "$0")"
 C=corpus
 # Inputs the fuzzer found (found-*, slow-*) are kept, as are those in
 # whole/ (run once whole, never cut and mutated); the rest is made anew.
-mkdir -p "$C"/{jpeg,png,gif,bmp,wmf,emf}
+mkdir -p "$C"/{jpeg,png,gif,bmp,wmf,emf,metafile}
 find "$C" -type f ! -name 'found-*' ! -name 'slow-*' -delete
 src() { convert -size "$1" gradient:red-blue -fill yellow -draw "circle 8,8 12,12" "$2"; }
 src 24x16 "$C/jpeg/baseline.jpg"
@@ -55,5 +55,9 @@ int main(int, char** argv)
 CPP
 g++ -std=c++20 -fPIC -I../photoframe "$tmp/dump.cpp" -o "$tmp/dump" $(pkg-config --cflags --libs Qt6Gui)
 "$tmp/dump" "$C"
+# The metafile player's: the scenes, and what Inkscape and fig2dev write.
+cp "$C"/wmf/*.wmf "$C"/emf/*.emf "$C/metafile/"
+../photoframe/make-drawings.sh "$PWD/../photoframe/drawings" "$tmp/drawn" >/dev/null
+cp "$tmp"/drawn/*.emf "$tmp"/drawn/*.wmf "$C/metafile/"
 rm -rf "$tmp"
 du -sh "$C"; find "$C" -type f | wc -l
