@@ -6,6 +6,8 @@
 //   bench_photoframe run [runs]     makes the picture, measures, prints ratios
 //   bench_photoframe make FILE      writes the 6000 x 4000 JPEG
 //   bench_photoframe viewer|viewer-cold|full|idle FILE   one measurement; prints ms
+//   bench_photoframe metafiles WMF EMF [runs]   the viewer on both against
+//                                   libwmf's wmf2gd on the WMF (bench/metafile)
 #include "photoframe/photoframe.h"
 #include "photoframe/viewer.h"
 #include "platform/runtime/program.h"
@@ -17,9 +19,12 @@
 #include <QImageReader>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QtEndian>
+#include <QFile>
 
 #include <algorithm>
 #include <cstdio>
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -134,7 +139,8 @@ struct Run {
     int status = 0;
 };
 
-Run spawn(const QStringList& args)
+// `quiet`: what it says on its error output is dropped (wmf2gd's progress).
+Run spawn(const QStringList& args, bool quiet = false)
 {
     Run run;
     std::vector<QByteArray> store;
@@ -151,6 +157,8 @@ Run spawn(const QStringList& args)
     posix_spawn_file_actions_init(&fa);
     posix_spawn_file_actions_adddup2(&fa, fds[1], 1);
     posix_spawn_file_actions_addclose(&fa, fds[0]);
+    if (quiet)
+        posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
     QElapsedTimer t;
     t.start();
     pid_t pid = 0;
@@ -264,6 +272,75 @@ int runAll(int runs)
     return 0;
 }
 
+// Records in a metafile, counted by walking them.
+int records(const QString& file)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray d = f.readAll();
+    auto u32 = [&d](qsizetype at) { return at + 4 <= d.size() ? qFromLittleEndian<quint32>(d.constData() + at) : 0u; };
+    int n = 0;
+    if (d.startsWith(QByteArray("\x01\0\0\0", 4))) {
+        for (qsizetype at = 0; at + 8 <= d.size() && u32(at + 4) >= 8; at += u32(at + 4))
+            ++n;
+    } else {
+        qsizetype at = d.startsWith(QByteArray("\xD7\xCD\xC6\x9A", 4)) ? 22 + 18 : 18;
+        for (; at + 6 <= d.size() && u32(at) >= 3; at += qsizetype(u32(at)) * 2)
+            ++n;
+    }
+    return n;
+}
+
+int runMetafiles(const QString& wmf, const QString& emf, int runs)
+{
+    QTemporaryDir dir;
+    const QString self = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    std::printf("metafiles: WMF of %d records (%.0f KB), EMF of %d records (%.0f KB), written by Inkscape; "
+                "shown fitted into 485 x 397; median of %d runs\n",
+                records(wmf), QFileInfo(wmf).size() / 1024.0, records(emf), QFileInfo(emf).size() / 1024.0, runs);
+    // libwmf's own converter, drawing the same WMF at the size the viewer shows it.
+    const QStringList gd{QStringLiteral("wmf2gd"), QStringLiteral("-t"), QStringLiteral("png"), QStringLiteral("--maxwidth=485"),
+                         QStringLiteral("--maxheight=397"), QStringLiteral("--maxpect"), QStringLiteral("-o"),
+                         dir.filePath(QStringLiteral("out.png")), wmf};
+    if (spawn(gd, true).status != 0) {
+        std::fprintf(stderr, "wmf2gd did not run\n");
+        return 2;
+    }
+    spawn({self, QStringLiteral("viewer"), wmf});   // warm the caches
+    // In turn, so that a machine whose speed drifts weighs on all three alike;
+    // the ratios are taken run by run.
+    std::vector<double> msWmf, msEmf, msGd, ratioWmf, ratioEmf;
+    long childWmf = 0, childEmf = 0;
+    for (int i = 0; i < runs; ++i) {
+        const Run a = spawn({self, QStringLiteral("viewer"), wmf});
+        const Run b = spawn({self, QStringLiteral("viewer"), emf});
+        const Run c = spawn(gd, true);
+        if (a.status || b.status || c.status) {
+            std::fprintf(stderr, "a run failed\n");
+            return 2;
+        }
+        msWmf.push_back(a.out.split(QLatin1Char(' ')).value(0).toDouble());
+        msEmf.push_back(b.out.split(QLatin1Char(' ')).value(0).toDouble());
+        msGd.push_back(c.wallMs);
+        ratioWmf.push_back(msWmf.back() / c.wallMs);
+        ratioEmf.push_back(msEmf.back() / c.wallMs);
+        childWmf = std::max(childWmf, a.out.split(QLatin1Char(' ')).value(2).toLong());
+        childEmf = std::max(childEmf, b.out.split(QLatin1Char(' ')).value(2).toLong());
+    }
+    const Summary viewerWmf{median(msWmf), 0, 0, childWmf / 1024.0}, viewerEmf{median(msEmf), 0, 0, childEmf / 1024.0};
+    const Summary gdRun{median(msGd), 0};
+    const QSize made = QImageReader(dir.filePath(QStringLiteral("out.png"))).size();
+    std::printf("%-34s %12.1f ms\n", "viewer, WMF (open-to-painted)", viewerWmf.ms);
+    std::printf("%-34s %12.1f ms\n", "viewer, EMF (open-to-painted)", viewerEmf.ms);
+    std::printf("%-34s %12.1f ms  (%dx%d PNG, whole process)\n", "wmf2gd, WMF", gdRun.ms, made.width(), made.height());
+    std::printf("ratio viewer WMF / wmf2gd: %.2f (target <= 1)\n", median(ratioWmf));
+    std::printf("ratio viewer EMF / wmf2gd: %.2f (target <= 1)\n", median(ratioEmf));
+    std::printf("decoder process peak %.1f MB (WMF), %.1f MB (EMF)\n", viewerWmf.childMB, viewerEmf.childMB);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -271,8 +348,12 @@ int main(int argc, char** argv)
     const QString mode = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("run");
     if (mode == QLatin1String("run"))
         return runAll(argc > 2 ? std::max(1, std::atoi(argv[2])) : 7);
+    if (mode == QLatin1String("metafiles") && argc > 3)
+        return runMetafiles(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]),
+                            argc > 4 ? std::max(1, std::atoi(argv[4])) : 7);
     if (argc < 3) {
-        std::fprintf(stderr, "usage: %s run [runs] | make FILE | viewer|viewer-cold|full|idle FILE\n", argv[0]);
+        std::fprintf(stderr, "usage: %s run [runs] | make FILE | viewer|viewer-cold|full|idle FILE | metafiles WMF EMF [runs]\n",
+                     argv[0]);
         return 2;
     }
     const QString file = QString::fromLocal8Bit(argv[2]);
