@@ -36,13 +36,19 @@ convert -size 13x7 gradient:red-blue -define bmp:subtype=RGB565 BMP:"$C/bmp/rgb5
 convert -size 12x6 gradient:red-blue BMP2:"$C/bmp/core.bmp"
 convert -size 16x16 gradient:red-blue \( +clone -resize 8x8 \) "$C/bmp/icon.ico"
 convert -size 32x32 gradient:red-blue -define icon:auto-resize=32 -define icon:format=png "$C/bmp/pngicon.ico" 2>/dev/null || true
-# Metafiles: the scenes the tests draw.
+# Metafiles: the scenes the tests draw; JPEGs with what ImageMagick does not
+# write (a camera's Exif orientation).
 tmp=$(mktemp -d)
 cat >"$tmp/dump.cpp" <<'CPP'
+#include "jpegwriter.h"
 #include "metafiles.h"
 #include <QFile>
 int main(int, char** argv)
 {
+    using namespace testpictures;
+    QFile j(QString(argv[1]) + "/jpeg/exif-turned-right.jpg");
+    j.open(QIODevice::WriteOnly);
+    j.write(jpegOf(24, 16, JpegKind::Ycc420, false, {.quarters = true, .app1 = exifBlock(6, true)}));
     for (const auto& s : metafiles::scenes()) {
         QFile w(QString(argv[1]) + "/wmf/" + s.name + ".wmf");
         w.open(QIODevice::WriteOnly);
@@ -53,7 +59,7 @@ int main(int, char** argv)
     }
 }
 CPP
-g++ -std=c++20 -fPIC -I../photoframe "$tmp/dump.cpp" -o "$tmp/dump" $(pkg-config --cflags --libs Qt6Gui)
+g++ -std=c++20 -fPIC -I../photoframe "$tmp/dump.cpp" -o "$tmp/dump" $(pkg-config --cflags --libs Qt6Gui) -ljpeg
 "$tmp/dump" "$C"
 # The metafile player's: the scenes, and what Inkscape and fig2dev write.
 cp "$C"/wmf/*.wmf "$C"/emf/*.emf "$C/metafile/"

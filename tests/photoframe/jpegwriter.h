@@ -3,6 +3,7 @@
 // 4:2:0, 4:2:2, 4:4:4 and CMYK, progressive or not, arithmetic-coded, with
 // restart markers, flat or textured.
 #include <QByteArray>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -22,7 +23,34 @@ struct JpegMode {
     // Smooth light, noise and hard colour edges (every kind of coefficient,
     // short codes and long) instead of flat grey.
     bool textured = false;
+    // Or quarters: red top left, green top right, blue bottom left, white
+    // bottom right (colour kinds only).
+    bool quarters = false;
+    QByteArray app1;   // an APP1 block's contents (Exif), if any
 };
+
+// An Exif block whose first directory holds a camera maker's name and then
+// the orientation: the block as cameras write it, in either byte order.
+inline QByteArray exifBlock(int orientation, bool bigEndian = false)
+{
+    QByteArray b("Exif\0\0", 6);
+    auto u16 = [&](int v) {
+        const char lo = char(v & 0xFF), hi = char((v >> 8) & 0xFF);
+        b.append(bigEndian ? hi : lo).append(bigEndian ? lo : hi);
+    };
+    auto u32 = [&](uint32_t v) {
+        bigEndian ? (u16(int(v >> 16)), u16(int(v & 0xFFFF))) : (u16(int(v & 0xFFFF)), u16(int(v >> 16)));
+    };
+    b.append(bigEndian ? "MM" : "II");
+    u16(42);
+    u32(8);   // the first directory, right after this header
+    u16(2);
+    u16(0x010F), u16(2), u32(6), u32(8 + 2 + 2 * 12 + 4);   // Make, ASCII, 6 bytes, after the directory
+    u16(0x0112), u16(3), u32(1), u16(orientation), u16(0);
+    u32(0);   // no next directory
+    b.append("Zorva", 6);
+    return b;
+}
 
 inline QByteArray jpegOf(int w, int h, JpegKind kind, bool progressive, JpegMode mode = {})
 {
@@ -50,10 +78,18 @@ inline QByteArray jpegOf(int w, int h, JpegKind kind, bool progressive, JpegMode
     c.restart_interval = unsigned(mode.restartMcus);
     c.optimize_coding = mode.optimized;
     jpeg_start_compress(&c, TRUE);
+    if (!mode.app1.isEmpty())
+        jpeg_write_marker(&c, JPEG_APP0 + 1, reinterpret_cast<const JOCTET*>(mode.app1.constData()),
+                          unsigned(mode.app1.size()));
     std::vector<unsigned char> row(size_t(w) * c.input_components, 0x80);
     unsigned seed = 7;
     while (c.next_scanline < c.image_height) {
         const int y = int(c.next_scanline);
+        for (int x = 0; mode.quarters && c.input_components == 3 && x < w; ++x) {
+            const int q = (x >= w / 2) + 2 * (y >= h / 2);
+            const unsigned char rgb[4][3] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 255}};
+            std::copy(rgb[q], rgb[q] + 3, &row[size_t(x) * 3]);
+        }
         for (int x = 0; mode.textured && x < w; ++x) {
             seed = seed * 1664525u + 1013904223u;
             const int noise = int(seed >> 26);

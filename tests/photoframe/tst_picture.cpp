@@ -400,6 +400,14 @@ private slots:
             << jpegOf(1000, 700, JpegKind::Grey, false, {.arithmetic = true, .restartRows = 2}) << QSize(1000, 700) << QPoint(150, 120) << grey;
         QTest::newRow("progressive arithmetic-coded jpeg")
             << jpegOf(1000, 700, JpegKind::Ycc444, true, {.arithmetic = true}) << QSize(1000, 700) << QPoint(150, 120) << grey;
+        // A camera's picture stored on its side, to be turned right: red,
+        // green, blue and white quarters as stored show blue, red, white and green.
+        const QByteArray sideways = jpegOf(1600, 1000, JpegKind::Ycc420, false,
+                                           {.quality = 95, .quarters = true, .app1 = exifBlock(6)});
+        QTest::newRow("jpeg turned right by its EXIF orientation, top left")
+            << sideways << QSize(1000, 1600) << QPoint(30, 30) << QColor(0, 0, 255);
+        QTest::newRow("jpeg turned right by its EXIF orientation, bottom right")
+            << sideways << QSize(1000, 1600) << QPoint(217, 366) << QColor(0, 255, 0);
         QTest::newRow("gif with a 0 x 0 screen") << gif << QSize(20, 10) << QPoint(10, 5) << red;
         QTest::newRow("top-down bmp, top half") << topDownBmp(30, 20, red, blue) << QSize(30, 20) << QPoint(15, 2) << red;
         QTest::newRow("top-down bmp, bottom half") << topDownBmp(30, 20, red, blue) << QSize(30, 20) << QPoint(15, 17) << blue;

@@ -62,6 +62,10 @@ Image decode(Bytes b, Kind kind, uint32_t width, uint32_t height);
 // Per family; used by probe/decode and by the fuzz targets.
 Info probeJpeg(Bytes b);
 Image decodeJpeg(Bytes b, uint32_t w, uint32_t h);
+// How a JPEG is turned to be seen upright: the EXIF orientation (1-8) of
+// its first Exif block; 1 without one, or with a damaged one. Probe and
+// decode give the turned picture (5-8 swap its width and height).
+uint8_t jpegOrientation(Bytes b);
 // Whether a plain JPEG shown at an eighth of its size or less takes the short
 // way (on unless turned off; it gives the pixels libjpeg's reference (C) code
 // gives).

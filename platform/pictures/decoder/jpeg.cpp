@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <csetjmp>
+#include <cstring>
 #include <memory>
 #include <cstdio>
 #include <jpeglib.h>
@@ -73,7 +74,76 @@ struct Decompress {
     ~Decompress() { jpeg_destroy_decompress(&info); }
 };
 
+// The orientation tag of an Exif block's first directory (a TIFF header and
+// what follows it); every read is checked against the block's end.
+uint8_t exifOrientation(Bytes t)
+{
+    if (t.size < 8)
+        return 1;
+    const bool little = t.data[0] == 'I' && t.data[1] == 'I';
+    if (!little && !(t.data[0] == 'M' && t.data[1] == 'M'))
+        return 1;
+    auto u16 = [&](uint64_t at) {
+        const uint8_t* p = t.data + at;
+        return little ? uint16_t(p[0] | p[1] << 8) : uint16_t(p[0] << 8 | p[1]);
+    };
+    auto u32 = [&](uint64_t at) {
+        return little ? uint32_t(u16(at)) | uint32_t(u16(at + 2)) << 16 : uint32_t(u16(at)) << 16 | u16(at + 2);
+    };
+    if (u16(2) != 42)
+        return 1;
+    const uint64_t dir = u32(4);
+    if (dir + 2 > t.size)
+        return 1;
+    const uint32_t entries = u16(dir);
+    for (uint32_t i = 0; i < entries; ++i) {
+        const uint64_t e = dir + 2 + uint64_t(i) * 12;
+        if (e + 12 > t.size)
+            return 1;
+        if (u16(e) != 0x0112)
+            continue;
+        // One number, held in the entry: a SHORT, or a LONG as some writers have it.
+        const uint16_t type = u16(e + 2);
+        if ((type != 3 && type != 4) || u32(e + 4) != 1)
+            return 1;
+        const uint32_t v = type == 3 ? u16(e + 8) : u32(e + 8);
+        return v >= 1 && v <= 8 ? uint8_t(v) : 1;
+    }
+    return 1;
+}
+
+bool turnsSideways(uint8_t orientation)
+{
+    return orientation >= 5;
+}
+
 } // namespace
+
+uint8_t jpegOrientation(Bytes b)
+{
+    // The markers before the first scan, as libjpeg reads them.
+    size_t at = 2;
+    while (at + 4 <= b.size && b.data[at] == 0xFF) {
+        const uint8_t marker = b.data[at + 1];
+        if (marker == 0xFF) {
+            ++at;   // fill
+            continue;
+        }
+        if (marker == 0xDA || marker == 0xD9)
+            break;
+        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8)) {
+            at += 2;   // no length
+            continue;
+        }
+        const size_t length = size_t(b.data[at + 2]) << 8 | b.data[at + 3];
+        if (length < 2)
+            break;
+        if (marker == 0xE1 && length >= 8 && at + 10 <= b.size && std::memcmp(b.data + at + 4, "Exif\0\0", 6) == 0)
+            return exifOrientation(b.sub(at + 10, length - 8));
+        at += 2 + length;
+    }
+    return 1;
+}
 
 void setJpegEighthShortcut(bool on)
 {
@@ -95,6 +165,8 @@ Info probeJpeg(Bytes b)
     out.height = d.info.image_height;
     if (!out.width || !out.height)
         out.fault = Fault::Damaged;
+    if (turnsSideways(jpegOrientation(b)))
+        std::swap(out.width, out.height);
     out.himetricWidth = int32_t(himetric(out.width));
     out.himetricHeight = int32_t(himetric(out.height));
     return out;
@@ -114,6 +186,10 @@ Image decodeJpeg(Bytes b, uint32_t w, uint32_t h)
     }
     jpeg_mem_src(&d.info, b.data, (unsigned long)b.size);
     jpeg_read_header(&d.info, TRUE);
+    // The target is the turned picture's: fitted to the picture as stored.
+    const uint8_t orientation = jpegOrientation(b);
+    if (turnsSideways(orientation))
+        std::swap(w, h);
     clampTarget(d.info.image_width, d.info.image_height, w, h);
     // The smallest of the decoder's own scales (eighths) that is not smaller
     // than the target: most of a large photograph is never made.
@@ -127,7 +203,7 @@ Image decodeJpeg(Bytes b, uint32_t w, uint32_t h)
     if (d.info.scale_num == 1 && g_eighthShortcut) {
         const uint32_t fw = std::min(w, uint32_t(d.info.output_width)), fh = std::min(h, uint32_t(d.info.output_height));
         try {
-            Shrinker eighth(d.info.output_width, d.info.output_height, fw, fh);
+            Shrinker eighth(d.info.output_width, d.info.output_height, fw, fh, orientation);
             if (decodeEighth(d.info, d.info.src->next_input_byte, d.info.src->bytes_in_buffer, eighth))
                 return eighth.finish();
         } catch (const std::bad_alloc&) {
@@ -143,7 +219,7 @@ Image decodeJpeg(Bytes b, uint32_t w, uint32_t h)
     if (ow < w || oh < h)
         w = ow < w ? ow : w, h = oh < h ? oh : h;
     try {
-        shrink = std::make_unique<Shrinker>(ow, oh, w, h);
+        shrink = std::make_unique<Shrinker>(ow, oh, w, h, orientation);
         if (cmyk)
             row.resize(size_t(ow) * 4);
         argb.resize(ow);

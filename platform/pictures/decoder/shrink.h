@@ -2,9 +2,11 @@
 // Shrinks a picture row by row into a smaller one by averaging the source
 // pixels that fall on each target pixel. Rows may come in any order (GIF
 // interlacing, bottom-up bitmaps) and rows never given count as transparent.
+// The result can be turned as a camera's EXIF orientation says.
 #include "codecs.h"
 #include "pagebuffer.h"
 
+#include <cstddef>
 #include <cstring>
 #include <new>
 
@@ -12,8 +14,10 @@ namespace zorva::codecs {
 
 class Shrinker {
 public:
-    // Throws std::bad_alloc when the target does not fit the memory limit.
-    Shrinker(uint32_t srcW, uint32_t srcH, uint32_t dstW, uint32_t dstH)
+    // dstW x dstH is the target as the picture is stored; `orientation` (EXIF,
+    // 1-8) turns it after, 5-8 swapping its width and height. Throws
+    // std::bad_alloc when the target does not fit the memory limit.
+    Shrinker(uint32_t srcW, uint32_t srcH, uint32_t dstW, uint32_t dstH, uint8_t orientation = 1)
         : m_srcW(srcW), m_srcH(srcH), m_dstW(dstW), m_dstH(dstH), m_identity(srcW == dstW && srcH == dstH)
     {
         const uint64_t px = uint64_t(dstW) * dstH;
@@ -21,6 +25,7 @@ public:
         if (need > memoryLimit())
             throw std::bad_alloc();
         m_out.assign(px, 0);
+        turn(orientation);
         if (m_identity)
             return;
         m_sums = PageBuffer(size_t(px) * 4 * sizeof(float));
@@ -47,7 +52,11 @@ public:
         if (y >= m_srcH)
             return;
         if (m_identity) {
-            std::memcpy(&m_out[size_t(y) * m_dstW], row, size_t(m_srcW) * 4);
+            if (m_xStep == 1)
+                std::memcpy(&m_out[size_t(m_origin + ptrdiff_t(y) * m_yStep)], row, size_t(m_srcW) * 4);
+            else
+                for (uint32_t x = 0; x < m_srcW; ++x)
+                    m_out[at(x, y)] = row[x];
             return;
         }
         float* acc = m_sums.as<float>() + size_t(uint64_t(y) * m_dstH / m_srcH) * m_dstW * 4;
@@ -64,8 +73,8 @@ public:
     Image finish()
     {
         Image img;
-        img.width = m_dstW;
-        img.height = m_dstH;
+        img.width = m_swapped ? m_dstH : m_dstW;
+        img.height = m_swapped ? m_dstW : m_dstH;
         if (!m_identity) {
             for (uint32_t dy = 0; dy < m_dstH; ++dy) {
                 // Source rows that land on this target row.
@@ -76,7 +85,7 @@ public:
                     const float* a = m_sums.as<float>() + (size_t(dy) * m_dstW + dx) * 4;
                     const float n = rows * float(m_colCount[dx]);
                     auto c = [&](int i) { return uint32_t(a[i] / n + 0.5f) & 0xFF; };
-                    m_out[size_t(dy) * m_dstW + dx] = c(0) << 24 | c(1) << 16 | c(2) << 8 | c(3);
+                    m_out[at(dx, dy)] = c(0) << 24 | c(1) << 16 | c(2) << 8 | c(3);
                 }
             }
             m_sums = PageBuffer();
@@ -86,8 +95,36 @@ public:
     }
 
 private:
+    // Where target pixel (x, y), as stored, goes in the turned picture:
+    // origin + x * xStep + y * yStep.
+    void turn(uint8_t orientation)
+    {
+        const ptrdiff_t w = m_dstW, h = m_dstH;
+        struct Steps {
+            ptrdiff_t origin, xStep, yStep;
+        };
+        const Steps steps[8] = {
+            {0, 1, w},   // as stored
+            {w - 1, -1, w},   // mirrored left to right
+            {(h - 1) * w + w - 1, -1, -w},   // half a turn
+            {(h - 1) * w, 1, -w},   // mirrored top to bottom
+            {0, h, 1},   // mirrored across the diagonal from the top left
+            {h - 1, h, -1},   // a quarter turn clockwise
+            {(w - 1) * h + h - 1, -h, -1},   // mirrored across the other diagonal
+            {(w - 1) * h, -h, 1},   // a quarter turn anticlockwise
+        };
+        const Steps& s = steps[orientation >= 1 && orientation <= 8 ? orientation - 1 : 0];
+        m_origin = s.origin;
+        m_xStep = s.xStep;
+        m_yStep = s.yStep;
+        m_swapped = orientation >= 5 && orientation <= 8;
+    }
+    size_t at(uint32_t x, uint32_t y) const { return size_t(m_origin + ptrdiff_t(x) * m_xStep + ptrdiff_t(y) * m_yStep); }
+
     uint32_t m_srcW, m_srcH, m_dstW, m_dstH;
     bool m_identity;
+    ptrdiff_t m_origin = 0, m_xStep = 1, m_yStep = 0;
+    bool m_swapped = false;
     std::vector<uint32_t> m_out;
     PageBuffer m_sums;   // float sums of each target pixel's four channels
     std::vector<uint32_t> m_xmap;
