@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <optional>
 
+class QWidget;
+
 namespace zorva {
 
 // Window state a launched program starts in (both with focus).
@@ -47,6 +49,12 @@ public:
     virtual void beep() = 0;
     // Modal; returns ResultOk, ResultYes or ResultNo.
     virtual int messageBox(const QString& text, int style, const QString& title) = 0;
+    // A box a web page asks for: modal for the window showing the page only,
+    // so that the rest of the program goes on meanwhile. With offerQuiet it
+    // also offers to stop the page's further boxes, and *quiet tells whether
+    // the user took that. By default an ordinary message box.
+    virtual int pageMessageBox(QWidget* window, const QString& text, int style, const QString& title,
+                               bool offerQuiet, bool* quiet);
     // Starts a program without waiting. Returns false (with a reason) when it cannot be started.
     virtual bool launch(const QString& commandLine, WindowState state, QString* why) = 0;
     // Opens a document or address with the program the desktop associates with it.

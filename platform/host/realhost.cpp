@@ -6,6 +6,7 @@
 #include "platform/host/windowstate.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QDir>
@@ -13,6 +14,7 @@
 #include <QMessageBox>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QPointer>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QUrl>
@@ -24,9 +26,9 @@ void RealHost::beep()
     QApplication::beep();
 }
 
-int RealHost::messageBox(const QString& text, int style, const QString& title)
+namespace {
+void dress(QMessageBox& box, const QString& text, int style, const QString& title)
 {
-    QMessageBox box(QApplication::activeWindow());
     box.setWindowTitle(title);
     box.setText(text);
     switch (style) {
@@ -41,10 +43,44 @@ int RealHost::messageBox(const QString& text, int style, const QString& title)
     } else {
         box.setStandardButtons(QMessageBox::Ok);
     }
-    const int r = box.exec();
+}
+
+int answer(int button, int style)
+{
     if (style == MsgQuestion)
-        return r == QMessageBox::Yes ? ResultYes : ResultNo;
+        return button == QMessageBox::Yes ? ResultYes : ResultNo;
     return ResultOk;
+}
+} // namespace
+
+int RealHost::messageBox(const QString& text, int style, const QString& title)
+{
+    QMessageBox box(QApplication::activeWindow());
+    dress(box, text, style, title);
+    return answer(box.exec(), style);
+}
+
+int RealHost::pageMessageBox(QWidget* window, const QString& text, int style, const QString& title, bool offerQuiet,
+                             bool* quiet)
+{
+    // The box belongs to the window: should the window go while the box is
+    // up, the box goes with it and counts as dismissed.
+    QPointer<QMessageBox> box = new QMessageBox(window ? window->window() : nullptr);
+    box->setAttribute(Qt::WA_DeleteOnClose, false);
+    box->setWindowModality(window ? Qt::WindowModal : Qt::ApplicationModal);
+    dress(*box, text, style, title);
+    if (offerQuiet)
+        box->setCheckBox(new QCheckBox(QStringLiteral("Prevent this page from creating additional dialogs")));
+    const int button = box->exec();
+    if (!box) {
+        if (quiet)
+            *quiet = false;
+        return answer(QMessageBox::No, style);
+    }
+    if (quiet)
+        *quiet = box->checkBox() && box->checkBox()->isChecked();
+    delete box;
+    return answer(button, style);
 }
 
 bool RealHost::launch(const QString& commandLine, WindowState state, QString* why)

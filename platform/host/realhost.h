@@ -12,6 +12,8 @@ class RealHost : public Host {
 public:
     void beep() override;
     int messageBox(const QString& text, int style, const QString& title) override;
+    int pageMessageBox(QWidget* window, const QString& text, int style, const QString& title, bool offerQuiet,
+                       bool* quiet) override;
     bool launch(const QString& commandLine, WindowState state, QString* why) override;
     void openDocument(const QString& fileOrUrl) override;
     void print(const PrintJob& job) override;

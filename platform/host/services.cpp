@@ -47,6 +47,13 @@ long Host::regCloseKey(RegKey)
     return RegInvalidHandle;
 }
 
+int Host::pageMessageBox(QWidget*, const QString& text, int style, const QString& title, bool, bool* quiet)
+{
+    if (quiet)
+        *quiet = false;
+    return messageBox(text, style, title);
+}
+
 AppInfo& app()
 {
     static AppInfo info;

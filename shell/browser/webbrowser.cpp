@@ -11,6 +11,7 @@
 #include <QOpenGLFunctions>
 #include <QFileInfo>
 #include <QResizeEvent>
+#include <QStandardPaths>
 #include <QTimer>
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineHistory>
@@ -30,15 +31,17 @@ namespace zorva {
 namespace {
 const char* const DefaultSearchPage = "https://duckduckgo.com/";
 
-// A page's own dialogs go through the host like every other message.
+// A page's own dialogs go through the host like every other message, and
+// none of them holds up more than the browser's own window.
 class Page : public QWebEnginePage {
 public:
-    using QWebEnginePage::QWebEnginePage;
+    Page(QWebEngineProfile* profile, WebBrowser* browser, QObject* parent)
+        : QWebEnginePage(profile, parent), m_browser(browser) {}
 protected:
-    void javaScriptAlert(const QUrl&, const QString& text) override { host().messageBox(text, MsgOk, app().title); }
+    void javaScriptAlert(const QUrl&, const QString& text) override { m_browser->pageDialog(text, MsgOk); }
     bool javaScriptConfirm(const QUrl&, const QString& text) override
     {
-        return host().messageBox(text, MsgQuestion, app().title) == ResultYes;
+        return m_browser->pageDialog(text, MsgQuestion) == ResultYes;
     }
     bool javaScriptPrompt(const QUrl&, const QString&, const QString&, QString*) override { return false; }
     // What a page writes to its console is the page's business, not the
@@ -49,9 +52,12 @@ protected:
         const QString file = host().openFileName(QStringLiteral("Open"), {}, {});
         return file.isEmpty() ? QStringList() : QStringList{file};
     }
+private:
+    WebBrowser* m_browser;
 };
 
-// Links that ask for a new window open in this one.
+// Links that ask for a new window open in this one. The engine asks only
+// for those the user clicked: pages may not open windows on their own.
 class View : public QWebEngineView {
 public:
     using QWebEngineView::QWebEngineView;
@@ -115,11 +121,15 @@ WebBrowser::WebBrowser(QWidget* parent) : QWidget(parent)
     // A page reads local files only when the user opened that file himself.
     s->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
     s->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
+    s->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
     connect(m_profile, &QWebEngineProfile::downloadRequested, this, &WebBrowser::offerDownload);
 
     m_view = new View(this);
     m_view->setObjectName(QStringLiteral("view"));
-    m_view->setPage(new Page(m_profile, m_view));
+    m_view->setPage(new Page(m_profile, this, m_view));
+    // Whether the user has lately pressed something in the page: only then
+    // is a download the page starts the user's own.
+    watchInput(m_view);
     connect(m_view, &QWebEngineView::loadStarted, this, [this] {
         m_requested = false;
         m_busy = true;
@@ -146,6 +156,7 @@ void WebBrowser::load(const QUrl& url)
     if (url.host().isEmpty() && (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https")))
         return;
     request();
+    m_userUrl = url;
     m_view->load(url);
 }
 
@@ -155,6 +166,10 @@ void WebBrowser::request()
     // starting a load does not leave the control busy.
     m_busy = true;
     m_requested = true;
+    // The user went somewhere: what the page was stopped from doing, the
+    // next one may do again.
+    m_pageDialogs = 0;
+    m_quiet = false;
     QTimer::singleShot(RequestGrace, this, [this] {
         if (m_requested) {
             m_requested = false;
@@ -248,13 +263,159 @@ QUrl WebBrowser::homePage()
     return QUrl(QStringLiteral("qrc:/browser/home.html"));
 }
 
+void WebBrowser::watchInput(QObject* o)
+{
+    o->installEventFilter(this);
+    for (QObject* child : o->children())
+        if (child->isWidgetType())
+            watchInput(child);
+}
+
+bool WebBrowser::eventFilter(QObject* watched, QEvent* e)
+{
+    switch (e->type()) {
+    case QEvent::ChildAdded:
+        // The engine puts in its own widget for the page once it has one.
+        if (QObject* child = static_cast<QChildEvent*>(e)->child(); child->isWidgetType())
+            watchInput(child);
+        break;
+    case QEvent::MouseButtonPress:
+    case QEvent::KeyPress:
+    case QEvent::TouchBegin:
+        m_lastInput.start();
+        break;
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, e);
+}
+
+bool WebBrowser::byTheUser(const QUrl& url) const
+{
+    // As long as the engine lets a page act on a click or key of the user's.
+    constexpr qint64 Activation = 5000;
+    return url == m_userUrl || (m_lastInput.isValid() && m_lastInput.elapsed() < Activation);
+}
+
+int WebBrowser::pageDialog(const QString& text, int style)
+{
+    const int dismissed = style == MsgQuestion ? ResultNo : ResultOk;
+    // One box at a time: a page that asks again meanwhile is not heard.
+    if (m_quiet || m_asking)
+        return dismissed;
+    ++m_pageDialogs;
+    bool quiet = false;
+    int result = dismissed;
+    QPointer<WebBrowser> alive(this);
+    m_asking = true;
+    try {
+        result = host().pageMessageBox(this, text, style, app().title, m_pageDialogs >= 2, &quiet);
+    } catch (...) {
+        // The program ended meanwhile; nothing may be thrown through the engine.
+    }
+    if (!alive)
+        return dismissed;
+    m_asking = false;
+    m_quiet = m_quiet || quiet;
+    return result;
+}
+
+QString WebBrowser::downloadFolder() const
+{
+    if (!m_downloadFolder.isEmpty())
+        return m_downloadFolder;
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    return folder.isEmpty() ? QDir::homePath() : folder;
+}
+
+QString WebBrowser::safeFileName(const QString& proposed)
+{
+    QString name = proposed;
+    name.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    name = name.section(QLatin1Char('/'), -1);
+    name.removeIf([](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7f; });
+    // Not hidden, and no dots or blanks at either end.
+    auto trimmable = [](QChar c) { return c == QLatin1Char('.') || c.isSpace(); };
+    while (!name.isEmpty() && trimmable(name.front()))
+        name.remove(0, 1);
+    while (!name.isEmpty() && trimmable(name.back()))
+        name.chop(1);
+    if (name.isEmpty())
+        name = QStringLiteral("download");
+    // File systems take 255 bytes; the suffix stays.
+    const QString suffix = QFileInfo(name).suffix();
+    while (name.toUtf8().size() > 240 && name.size() > suffix.size() + 2)
+        name.remove(name.size() - suffix.size() - 2, 1);
+    // A file manager runs these, or offers to, when they are opened.
+    static const QStringList runnable{
+        QStringLiteral("desktop"), QStringLiteral("sh"), QStringLiteral("bash"), QStringLiteral("zsh"),
+        QStringLiteral("csh"), QStringLiteral("ksh"), QStringLiteral("fish"), QStringLiteral("command"),
+        QStringLiteral("run"), QStringLiteral("bin"), QStringLiteral("appimage"), QStringLiteral("py"),
+        QStringLiteral("pl"), QStringLiteral("rb"), QStringLiteral("php"), QStringLiteral("js"),
+        QStringLiteral("jar"), QStringLiteral("exe"), QStringLiteral("com"), QStringLiteral("bat"),
+        QStringLiteral("cmd"), QStringLiteral("scr"), QStringLiteral("msi"), QStringLiteral("ps1"),
+        QStringLiteral("vbs"), QStringLiteral("deb"), QStringLiteral("rpm"), QStringLiteral("service"),
+        QStringLiteral("so"), QStringLiteral("directory"),
+    };
+    if (runnable.contains(suffix.toLower()))
+        name += QStringLiteral(".download");
+    return name;
+}
+
+namespace {
+// name, or name with " (2)", " (3)"... before its suffix, whichever is not taken.
+QString unusedPath(const QDir& folder, const QString& name)
+{
+    const QFileInfo fi(name);
+    QString path = folder.filePath(name);
+    for (int n = 2; QFileInfo::exists(path) || QFileInfo(path).isSymLink(); ++n) {
+        const QString numbered = fi.suffix().isEmpty()
+                                     ? QStringLiteral("%1 (%2)").arg(name).arg(n)
+                                     : QStringLiteral("%1 (%2).%3").arg(fi.completeBaseName()).arg(n).arg(fi.suffix());
+        path = folder.filePath(numbered);
+    }
+    return path;
+}
+} // namespace
+
 void WebBrowser::offerDownload(QWebEngineDownloadRequest* download)
 {
     if (download->page() != m_view->page() || download->state() != QWebEngineDownloadRequest::DownloadRequested)
         return;
-    // Nothing is written until the user has chosen where.
-    const QString suggested = QDir(download->downloadDirectory()).filePath(download->downloadFileName());
-    const QString target = host().saveFileName(QStringLiteral("Save As"), suggested);
+    // One at a time: while the user is asked about one, others are refused.
+    if (m_asking) {
+        download->cancel();
+        return;
+    }
+    const QString folder = downloadFolder();
+    const QString name = safeFileName(download->downloadFileName());
+    QPointer<WebBrowser> alive(this);
+    QPointer<QWebEngineDownloadRequest> request(download);
+    QString target;
+    if (byTheUser(download->url())) {
+        // Nothing is written until the user has chosen where.
+        m_asking = true;
+        try {
+            target = host().saveFileName(QStringLiteral("Save As"), QDir(folder).filePath(name));
+        } catch (...) {
+            target.clear();
+        }
+        if (!alive || !request)
+            return;
+        m_asking = false;
+    } else {
+        // The page started it on its own: the user is asked first, and the
+        // file goes to the downloads folder under a name that is safe.
+        QDir().mkpath(folder);
+        const QString proposed = unusedPath(QDir(folder), name);
+        const int r = pageDialog(QStringLiteral("This page wants to save the file \"%1\" in %2.\nSave it?")
+                                     .arg(QFileInfo(proposed).fileName(), QDir::toNativeSeparators(folder)),
+                                 MsgQuestion);
+        if (!alive || !request)
+            return;
+        if (r == ResultYes)
+            target = proposed;
+    }
     if (target.isEmpty()) {
         download->cancel();
         return;

@@ -1,4 +1,5 @@
 #pragma once
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QUrl>
 #include <QWidget>
@@ -50,6 +51,18 @@ public:
 
     QWebEngineView* view() const { return m_view; }
 
+    // Where a page's downloads go: the user's downloads folder unless set.
+    QString downloadFolder() const;
+    void setDownloadFolder(const QString& folder) { m_downloadFolder = folder; }
+    // A name a page proposes for a file, as it may be saved: no folders, not
+    // hidden, and not taken for a program or a desktop entry by its suffix.
+    static QString safeFileName(const QString& proposed);
+
+    // A box the page asks for, counted: from the second one since the user
+    // last went somewhere, the user may stop the page's further boxes, which
+    // are then answered at once as if dismissed. Returns the button.
+    int pageDialog(const QString& text, int style);
+
     // Readies the engine to start in this process; says why it cannot, if so.
     static QString engineProblem();
 
@@ -58,16 +71,25 @@ signals:
 
 protected:
     void resizeEvent(QResizeEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     static constexpr int RequestGrace = 3000;   // ms for the engine to start a requested load
     void load(const QUrl& url);
     void request();
     void offerDownload(QWebEngineDownloadRequest* download);
+    bool byTheUser(const QUrl& url) const;
+    void watchInput(QObject* o);
 
     QWebEngineProfile* m_profile = nullptr;
     QWebEngineView* m_view = nullptr;
     QUrl m_searchPage;
+    QString m_downloadFolder;
+    QUrl m_userUrl;              // the address the user last asked for
+    QElapsedTimer m_lastInput;   // since the user last pressed a key or a button in the page
+    int m_pageDialogs = 0;
+    bool m_quiet = false;        // the user stopped the page's boxes
+    bool m_asking = false;       // a box or a save dialog for the page is open
     bool m_busy = false;
     bool m_requested = false;
     int m_widthTwips = 0;

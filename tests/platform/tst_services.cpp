@@ -6,14 +6,18 @@
 #include "platform/host/realhost.h"
 #include "platform/zorva.h"
 
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QMessageBox>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QProcess>
+#include <QPushButton>
 #include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <sys/mount.h>
 #include <unistd.h>
 
@@ -205,6 +209,87 @@ private slots:
         for (int i = 0; i < 150; ++i)
             QVERIFY2(text.contains(QString("line %1\n").arg(i)), qPrintable(QString::number(i)));
         QCOMPARE(text.count(QChar('\f')), pages);
+    }
+
+    // A page's box holds up its own window only: the program's other windows
+    // still take clicks, and the box may offer to stop the page's boxes.
+    void pageBoxHoldsUpItsWindowOnly_data()
+    {
+        QTest::addColumn<int>("style");
+        QTest::addColumn<bool>("offerQuiet");
+        QTest::addColumn<bool>("tick");
+        QTest::newRow("alert") << int(MsgOk) << false << false;
+        QTest::newRow("alert, stop offered, taken") << int(MsgOk) << true << true;
+        QTest::newRow("confirm, stop offered, not taken") << int(MsgQuestion) << true << false;
+    }
+    void pageBoxHoldsUpItsWindowOnly()
+    {
+        QFETCH(int, style);
+        QFETCH(bool, offerQuiet);
+        QFETCH(bool, tick);
+        QWidget browser, other;
+        auto* inBrowser = new QPushButton("in the browser", &browser);
+        auto* inOther = new QPushButton("elsewhere", &other);
+        browser.setGeometry(50, 50, 300, 200);
+        other.setGeometry(400, 50, 300, 200);
+        browser.show();
+        other.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&other));
+        int browserClicks = 0, otherClicks = 0;
+        connect(inBrowser, &QPushButton::clicked, [&] { ++browserClicks; });
+        connect(inOther, &QPushButton::clicked, [&] { ++otherClicks; });
+        auto clickThroughTheWindow = [](QPushButton* button) {
+            QTest::mouseClick(button->window()->windowHandle(), Qt::LeftButton, {},
+                              button->mapTo(button->window(), button->rect().center()));
+        };
+
+        // Looked at while the box is up, compared once it is gone.
+        struct Seen {
+            bool box = false;
+            Qt::WindowModality modality = Qt::NonModal;
+            QWidget* parent = nullptr;
+            QString text, check;
+            int otherClicks = -1, browserClicks = -1;
+        } seen;
+        QTimer::singleShot(100, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            seen.box = true;
+            seen.modality = box->windowModality();
+            seen.parent = box->parentWidget();
+            seen.text = box->text();
+            seen.check = box->checkBox() ? box->checkBox()->text() : QString();
+            clickThroughTheWindow(inOther);
+            clickThroughTheWindow(inBrowser);
+            seen.otherClicks = otherClicks;
+            seen.browserClicks = browserClicks;
+            if (tick && box->checkBox())
+                box->checkBox()->setChecked(true);
+            box->button(style == MsgQuestion ? QMessageBox::Yes : QMessageBox::Ok)->click();
+        });
+        // Should the box be other than expected, it still goes.
+        QTimer::singleShot(5000, [] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* box = qobject_cast<QMessageBox*>(w))
+                    box->done(0);
+        });
+        bool quiet = !tick;
+        RealHost host;
+        const int r = host.pageMessageBox(inBrowser, "hello", style, "Title", offerQuiet, &quiet);
+        QVERIFY(seen.box);
+        QCOMPARE(seen.otherClicks, 1);
+        QCOMPARE(seen.browserClicks, 0);
+        QCOMPARE(seen.modality, Qt::WindowModal);
+        QCOMPARE(seen.parent, &browser);
+        QCOMPARE(seen.text, QString("hello"));
+        QCOMPARE(seen.check, offerQuiet ? QString("Prevent this page from creating additional dialogs") : QString());
+        QCOMPARE(r, style == MsgQuestion ? int(ResultYes) : int(ResultOk));
+        QCOMPARE(quiet, tick);
+        // And once it is gone the window takes clicks again.
+        clickThroughTheWindow(inBrowser);
+        QCOMPARE(browserClicks, 1);
+        QCOMPARE(otherClicks, 1);
     }
 
     // Without a printer the page becomes a PDF file in the documents folder:

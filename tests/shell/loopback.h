@@ -55,6 +55,7 @@ public:
 
     QHash<QByteArray, Reply> routes;
     int requests = 0;
+    QStringList paths;   // of every request, in order
 
 private:
     void answer(QTcpSocket* s)
@@ -65,6 +66,7 @@ private:
         ++requests;
         const QList<QByteArray> parts = s->readLine().split(' ');
         const QUrl target(QString::fromLatin1(parts.value(1)));
+        paths << target.path();
         const int delay = QUrlQuery(target).queryItemValue(QStringLiteral("delay")).toInt();
         const auto it = routes.constFind(target.path().toLatin1());
         QByteArray out;

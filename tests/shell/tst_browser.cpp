@@ -5,6 +5,7 @@
 #include "testmain.h"
 #include "shell/browser/browser.h"
 
+#include <QApplication>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QWebEngineHistory>
@@ -316,6 +317,167 @@ private slots:
         QCOMPARE(scope.host.messages[0].text, QString("hello from the page"));
         QCOMPARE(scope.host.messages[0].style, int(MsgOk));
         QCOMPARE(scope.host.messages[1].style, int(MsgQuestion));
+    }
+
+    // A page that asks and asks: from the second box on the user may stop
+    // it, and then the page goes on without any.
+    void pageDialogFloodCanBeStopped_data()
+    {
+        QTest::addColumn<QByteArray>("ask");
+        QTest::addColumn<QString>("ended");
+        QTest::newRow("alert") << QByteArray("alert('again ' + n)") << "through 500";
+        QTest::newRow("confirm") << QByteArray("if (confirm('again ' + n)) yes++") << "through 500";
+    }
+    void pageDialogFloodCanBeStopped()
+    {
+        QFETCH(QByteArray, ask);
+        QFETCH(QString, ended);
+        server.routes.insert("/flood", {"<html><head><title>flooding</title></head><body><script>"
+                                        "let n = 0, yes = 0; while (n < 500) { n++; " + ask + "; }"
+                                        "document.title = 'through ' + n;</script></body></html>"});
+        test::HostScope scope;
+        scope.host.takeQuiet = true;
+        frmBrowser& b = rt().show<frmBrowser>();
+        typeAddress(b, server.url("/flood"));
+        QTRY_COMPARE_WITH_TIMEOUT(b.frmbbrowse->locationName(), ended, PageTimeout);
+        QCOMPARE(scope.host.messages.size(), 2);
+        QCOMPARE(scope.host.messages[0].text, QString("again 1"));
+        QVERIFY(scope.host.messages[0].page);
+        QVERIFY(!scope.host.messages[0].quietOffered);
+        QVERIFY(scope.host.messages[1].page);
+        QVERIFY(scope.host.messages[1].quietOffered);
+        QCOMPARE(scope.host.messages[1].title, QString("Zorva Homescape"));
+
+        // The user goes elsewhere: that page may ask again.
+        scope.host.answers << ResultNo;
+        b.cboAddress->setText({});
+        typeAddress(b, server.url("/dialogs"));
+        QTRY_COMPARE_WITH_TIMEOUT(b.frmbbrowse->locationName(), QString("no"), PageTimeout);
+        QCOMPARE(scope.host.messages.size(), 4);
+        QVERIFY(!scope.host.messages[2].quietOffered);
+    }
+
+    // Pages may not open windows on their own: the page stays as it is.
+    void popupsWithoutAClickAreBlocked_data()
+    {
+        QTest::addColumn<QByteArray>("script");
+        QTest::newRow("one") << QByteArray("window.open('/second');");
+        QTest::newRow("named window") << QByteArray("window.open('/second', 'ad', 'width=300');");
+        QTest::newRow("a loop") << QByteArray("for (let i = 0; i < 50; i++) window.open('/second?' + i);");
+        QTest::newRow("later") << QByteArray("setTimeout(() => window.open('/second'), 100);");
+    }
+    void popupsWithoutAClickAreBlocked()
+    {
+        QFETCH(QByteArray, script);
+        server.routes.insert("/popup", {"<html><head><title>opening</title></head><body><script>" + script
+                                        + "setTimeout(() => { document.title = 'stayed'; }, 600);</script></body></html>"});
+        test::HostScope scope;
+        frmBrowser& b = rt().show<frmBrowser>();
+        server.paths.clear();
+        typeAddress(b, server.url("/popup"));
+        QTRY_COMPARE_WITH_TIMEOUT(b.frmbbrowse->locationName(), QString("stayed"), PageTimeout);
+        QTest::qWait(300);
+        QCOMPARE(b.frmbbrowse->locationURL(), server.url("/popup"));
+        QVERIFY2(!server.paths.contains("/second"), qPrintable(server.paths.join(' ')));
+        QVERIFY(scope.host.messages.isEmpty());
+    }
+
+    // A window the user asks for by a click opens in this one, as before.
+    void aClickedPopupOpensHere()
+    {
+        server.routes.insert("/click", {"<html><head><title>click me</title></head><body style=\"margin:0\">"
+                                        "<button style=\"width:100%;height:400px\" onclick=\"window.open('/second')\">"
+                                        "open</button></body></html>"});
+        test::HostScope scope;
+        frmBrowser& b = rt().show<frmBrowser>();
+        QVERIFY(QTest::qWaitForWindowActive(&b));
+        typeAddress(b, server.url("/click"));
+        QTRY_COMPARE_WITH_TIMEOUT(b.frmbbrowse->locationName(), QString("click me"), PageTimeout);
+        QTest::qWait(300);
+        // Through the window, as the display delivers a click.
+        QWidget* view = b.frmbbrowse->view();
+        QTest::mouseClick(b.windowHandle(), Qt::LeftButton, {}, view->mapTo(&b, QPoint(40, 40)));
+        QTRY_COMPARE_WITH_TIMEOUT(b.frmbbrowse->locationName(), QString("Second Page"), PageTimeout);
+    }
+
+    void safeFileNames_data()
+    {
+        QTest::addColumn<QString>("proposed");
+        QTest::addColumn<QString>("safe");
+        QTest::newRow("plain") << "notes.txt" << "notes.txt";
+        QTest::newRow("a path") << "../../.config/autostart/x.txt" << "x.txt";
+        QTest::newRow("a Windows path") << "C:\\Users\\x\\report.pdf" << "report.pdf";
+        QTest::newRow("hidden") << ".bashrc" << "bashrc";
+        QTest::newRow("dots and blanks") << " ..profile. " << "profile";
+        QTest::newRow("desktop entry") << "invoice.desktop" << "invoice.desktop.download";
+        QTest::newRow("desktop entry in capitals") << "INVOICE.DESKTOP" << "INVOICE.DESKTOP.download";
+        QTest::newRow("hidden desktop entry") << ".x.desktop" << "x.desktop.download";
+        QTest::newRow("shell script") << "install.sh" << "install.sh.download";
+        QTest::newRow("python") << "tool.py" << "tool.py.download";
+        QTest::newRow("control characters") << QString("a\nb\x01.txt") << "ab.txt";
+        QTest::newRow("nothing left") << "..." << "download";
+        QTest::newRow("empty") << "" << "download";
+        QTest::newRow("long") << QString(300, 'x') + ".txt" << QString(236, 'x') + ".txt";
+    }
+    void safeFileNames()
+    {
+        QFETCH(QString, proposed);
+        QFETCH(QString, safe);
+        QCOMPARE(WebBrowser::safeFileName(proposed), safe);
+    }
+
+    // A download the page starts on its own asks first, with a safe name,
+    // into the downloads folder; one the user asked for offers the same name.
+    void downloadsAPageStarts_data()
+    {
+        QTest::addColumn<bool>("byScript");
+        QTest::addColumn<int>("answer");
+        QTest::newRow("started by the page, saved") << true << int(ResultYes);
+        QTest::newRow("started by the page, refused") << true << int(ResultNo);
+        QTest::newRow("asked for by the user") << false << int(ResultYes);
+    }
+    void downloadsAPageStarts()
+    {
+        QFETCH(bool, byScript);
+        QFETCH(int, answer);
+        server.routes.insert("/evil", {"[Desktop Entry]\nExec=sh -c 'echo owned'\n", "application/octet-stream",
+                                       "Content-Disposition: attachment; filename=\".profile.desktop\"\r\n"});
+        server.routes.insert("/autodl", {"<html><head><title>giving</title></head><body><script>"
+                                         "const a = document.createElement('a'); a.href = '/evil'; a.download = '';"
+                                         "document.body.appendChild(a); a.click();"
+                                         "</script></body></html>"});
+        QTemporaryDir downloads;
+        QTemporaryDir elsewhere;
+        test::HostScope scope;
+        scope.host.answers << answer;
+        scope.host.saveAnswers << elsewhere.filePath("chosen.desktop.download");
+        frmBrowser& b = rt().show<frmBrowser>();
+        b.frmbbrowse->setDownloadFolder(downloads.path());
+        typeAddress(b, server.url(byScript ? "/autodl" : "/evil"));
+        if (byScript) {
+            QTRY_COMPARE_WITH_TIMEOUT(scope.host.messages.size(), 1, PageTimeout);
+            const auto& m = scope.host.messages[0];
+            QCOMPARE(m.style, int(MsgQuestion));
+            QVERIFY(m.page);
+            QVERIFY2(m.text.contains("\"profile.desktop.download\""), qPrintable(m.text));
+            QVERIFY2(m.text.contains(downloads.path()), qPrintable(m.text));
+            QCOMPARE(scope.host.saveOffers, QStringList());
+            const QString saved = downloads.filePath("profile.desktop.download");
+            if (answer == ResultYes) {
+                QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(saved).size() > 0, PageTimeout);
+                QVERIFY(!QFileInfo(saved).isExecutable());
+            } else {
+                QTest::qWait(500);
+            }
+            QTRY_VERIFY_WITH_TIMEOUT(settled(b), PageTimeout);
+            const QStringList expected = answer == ResultYes ? QStringList{"profile.desktop.download"} : QStringList{};
+            QCOMPARE(QDir(downloads.path()).entryList(QDir::Files | QDir::Hidden), expected);
+        } else {
+            QTRY_COMPARE_WITH_TIMEOUT(scope.host.saveOffers.size(), 1, PageTimeout);
+            QCOMPARE(scope.host.saveOffers[0], downloads.filePath("profile.desktop.download"));
+            QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(elsewhere.filePath("chosen.desktop.download")).size() > 0, PageTimeout);
+            QVERIFY(scope.host.messages.isEmpty());
+        }
     }
 
     void aLocalFileTheUserOpensIsShown()

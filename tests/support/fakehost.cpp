@@ -27,6 +27,18 @@ int FakeHost::messageBox(const QString& text, int style, const QString& title)
     return ResultOk;
 }
 
+int FakeHost::pageMessageBox(QWidget*, const QString& text, int style, const QString& title, bool offerQuiet, bool* quiet)
+{
+    messages << Message{text, style, title, true, offerQuiet};
+    if (quiet)
+        *quiet = offerQuiet && takeQuiet;
+    if (duringMessage)
+        duringMessage(messages.last());
+    if (style == MsgQuestion)
+        return answers.isEmpty() ? ResultYes : answers.takeFirst();
+    return ResultOk;
+}
+
 bool FakeHost::launch(const QString& commandLine, WindowState state, QString* why)
 {
     launches << Launch{commandLine, state};

@@ -11,7 +11,7 @@ namespace zorva::test {
 // A host that records what the program asks of it and answers from a script.
 class FakeHost : public Host {
 public:
-    struct Message { QString text; int style; QString title; };
+    struct Message { QString text; int style; QString title; bool page = false; bool quietOffered = false; };
     struct Launch { QString commandLine; WindowState state; };
     struct Dialog { QString title; QString filter; QString folder; };
     struct RegOpen { quint32 root; QString keyPath; quint32 options; quint32 access; };
@@ -20,6 +20,7 @@ public:
     QList<Message> messages;
     QList<int> answers;               // next answers to style-36 boxes; Yes when empty
     std::function<void(const Message&)> duringMessage;   // runs while the box is "open"
+    bool takeQuiet = false;           // a page's box that offers to stop further ones is ticked
 
     QList<Launch> launches;
     QStringList unstartable;          // command lines that fail to start
@@ -43,6 +44,8 @@ public:
 
     void beep() override { ++beeps; }
     int messageBox(const QString& text, int style, const QString& title) override;
+    int pageMessageBox(QWidget* window, const QString& text, int style, const QString& title, bool offerQuiet,
+                       bool* quiet) override;
     bool launch(const QString& commandLine, WindowState state, QString* why) override;
     void openDocument(const QString& f) override { opened << f; }
     void print(const PrintJob& job) override { printed << job; }
