@@ -1,8 +1,10 @@
 #include "platform/controls/label.h"
 #include "platform/controls/accessible.h"
 
+#include <QKeySequence>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QShortcutEvent>
 
 namespace zorva {
 
@@ -18,7 +20,34 @@ void Label::setCaption(const QString& c)
         return;
     m_caption = c;
     setAccessibleName(withoutAccessKey(c));
+    grabAccessKey();
     update();
+}
+
+void Label::setBuddy(QWidget* buddy)
+{
+    m_buddy = buddy;
+    grabAccessKey();
+}
+
+void Label::grabAccessKey()
+{
+    if (m_accessKey)
+        releaseShortcut(m_accessKey);
+    m_accessKey = 0;
+    const QKeySequence key = QKeySequence::mnemonic(m_caption);
+    if (m_buddy && !key.isEmpty())
+        m_accessKey = grabShortcut(key);
+}
+
+bool Label::event(QEvent* e)
+{
+    if (e->type() == QEvent::Shortcut && static_cast<QShortcutEvent*>(e)->shortcutId() == m_accessKey) {
+        if (m_buddy && m_buddy->isEnabled() && m_buddy->isVisible())
+            m_buddy->setFocus(Qt::ShortcutFocusReason);
+        return true;
+    }
+    return QFrame::event(e);
 }
 
 void Label::paintEvent(QPaintEvent*)

@@ -3,6 +3,7 @@
 #include "platform/controls/properties.h"
 
 #include <QFrame>
+#include <QPointer>
 
 namespace zorva {
 
@@ -18,16 +19,23 @@ public:
     void setAlignment(Qt::Alignment a) { m_align = a; update(); }
     // Something answers Click (assistive tools offer it as "press").
     bool clickable() const { return isSignalConnected(QMetaMethod::fromSignal(&Label::Click)); }
+    // The control the access key takes the focus to (the one the label names).
+    void setBuddy(QWidget* buddy);
+    QWidget* buddy() const { return m_buddy; }
 signals:
     void Click();
     void DblClick();
 protected:
+    bool event(QEvent* e) override;
     void paintEvent(QPaintEvent*) override;
     void mousePressEvent(QMouseEvent*) override;
     void mouseReleaseEvent(QMouseEvent*) override;
     void mouseDoubleClickEvent(QMouseEvent*) override;
 private:
+    void grabAccessKey();
     QString m_caption;
+    QPointer<QWidget> m_buddy;
+    int m_accessKey = 0;
     Qt::Alignment m_align = Qt::AlignLeft;
     bool m_pressed = false;
 };

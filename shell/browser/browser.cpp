@@ -1,5 +1,7 @@
 #include "browser.h"
 
+#include <QApplication>
+#include <QPointer>
 #include <QShortcut>
 #include <cmath>
 
@@ -53,8 +55,15 @@ frmBrowser::frmBrowser()
     on(timTimer, &Timer::Tick, &frmBrowser::on_timTimer_Timer);
     on(frmbbrowse, &WebBrowser::DownloadComplete, &frmBrowser::on_frmbbrowse_DownloadComplete);
     on(Label4, &Label::Click, &frmBrowser::on_Label4_Click);
-    // The browser covers Label4, so its access key is the way to reach it.
-    on(new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Q), this), &QShortcut::activated, &frmBrowser::on_Label4_Click);
+    lblAddress->setBuddy(cboAddress);
+    // The browser covers Label4, so its access key is the way to reach it;
+    // but while the user is in the page, the keys are the page's.
+    auto* quit = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Q), this);
+    on(quit, &QShortcut::activated, &frmBrowser::on_Label4_Click);
+    const QPointer<WebBrowser> page(frmbbrowse);
+    connect(qApp, &QApplication::focusChanged, quit, [quit, page](QWidget*, QWidget* now) {
+        quit->setEnabled(!page || !now || !(now == page || page->isAncestorOf(now)));
+    });
 }
 
 void frmBrowser::on_Form_Load()

@@ -480,6 +480,25 @@ private slots:
         }
     }
 
+    // Alt+A goes to the address box, as a label's access key does; Alt+Q
+    // ends the program, but not while the user is in the page.
+    void accessKeys()
+    {
+        test::HostScope scope;
+        frmBrowser& b = rt().show<frmBrowser>();
+        QVERIFY(QTest::qWaitForWindowActive(&b));
+        typeAddress(b, server.url("/page"));
+        QTRY_COMPARE_WITH_TIMEOUT(b.caption(), QString("Loopback Page"), PageTimeout);
+        b.frmbbrowse->setFocus();
+        QTRY_VERIFY(b.frmbbrowse->view()->focusProxy() && b.frmbbrowse->view()->focusProxy()->hasFocus());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Q, Qt::AltModifier);
+        QVERIFY(!rt().ended());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::AltModifier);
+        QTRY_VERIFY(b.cboAddress->hasFocus());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Q, Qt::AltModifier);
+        QVERIFY(rt().ended());
+    }
+
     void aLocalFileTheUserOpensIsShown()
     {
         QTemporaryDir dir;
