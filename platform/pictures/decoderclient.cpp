@@ -34,9 +34,11 @@ constexpr const char* MetafileProgram = "zorva-metafile-decoder";
 struct Decoders {
     QString dir;
     int timeoutMs = Picture::TimeoutMs;
-    // A started decoder waiting for the next load, kept by programs that show
-    // pictures for a living; the others start one for each load.
-    std::shared_ptr<PictureDecoder> spare;
+    // Started decoders waiting for the next load, one of each program, kept
+    // by programs that show pictures for a living; the others start one for
+    // each load. The metafile decoder's start (Qt and its fonts) is most of
+    // the time a metafile takes to show.
+    std::shared_ptr<PictureDecoder> spare, metafileSpare;
     bool keepSpare = false;
     // A process with tens of megabytes takes a millisecond or two to end;
     // nobody waits for that, they are reaped later.
@@ -55,6 +57,7 @@ struct Decoders {
     ~Decoders()
     {
         spare.reset();
+        metafileSpare.reset();
         reap(true);
     }
 };
@@ -158,26 +161,31 @@ bool PictureDecoder::running()
     return false;
 }
 
-std::shared_ptr<PictureDecoder> PictureDecoder::takeSpare()
+std::shared_ptr<PictureDecoder> PictureDecoder::takeSpare(const char* program)
 {
-    std::shared_ptr<PictureDecoder> dec = std::move(g_decoders.spare);
-    g_decoders.spare.reset();
+    std::shared_ptr<PictureDecoder>& slot = program == MetafileProgram ? g_decoders.metafileSpare : g_decoders.spare;
+    std::shared_ptr<PictureDecoder> dec = std::move(slot);
+    slot.reset();
     if (g_decoders.keepSpare && QCoreApplication::instance()) {
         // The next one starts once this load is done and shown.
         QTimer::singleShot(200, QCoreApplication::instance(), [] { PictureDecoder::startSpare(); });
     }
     // One started from elsewhere (the decoders' place changed) or one that
     // has ended is of no use.
-    if (dec && dec->m_exe == decoderPath(PictureProgram) && dec->running())
+    if (dec && dec->m_exe == decoderPath(program) && dec->running())
         return dec;
-    return start(PictureProgram);
+    return start(program);
 }
 
 void PictureDecoder::startSpare()
 {
-    if (g_decoders.spare && g_decoders.spare->m_exe == decoderPath(PictureProgram) && g_decoders.spare->running())
-        return;
-    g_decoders.spare = start(PictureProgram);
+    auto ready = [](const std::shared_ptr<PictureDecoder>& d, const char* program) {
+        return d && d->m_exe == decoderPath(program) && d->running();
+    };
+    if (!ready(g_decoders.spare, PictureProgram))
+        g_decoders.spare = start(PictureProgram);
+    if (!ready(g_decoders.metafileSpare, MetafileProgram))
+        g_decoders.metafileSpare = start(MetafileProgram);
 }
 
 void PictureDecoder::stop()
@@ -303,7 +311,7 @@ std::shared_ptr<PictureDecoder> PictureDecoder::open(const QString& path, Pictur
         *fault = got == 0 ? PictureFault::Damaged : PictureFault::Unreadable;
         return nullptr;
     }
-    std::shared_ptr<PictureDecoder> dec = isMetafile(head, size_t(got)) ? start(MetafileProgram) : takeSpare();
+    std::shared_ptr<PictureDecoder> dec = takeSpare(isMetafile(head, size_t(got)) ? MetafileProgram : PictureProgram);
     if (!dec) {
         *fault = PictureFault::Failed;
         return nullptr;

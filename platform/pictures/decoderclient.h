@@ -28,14 +28,15 @@ public:
     static std::shared_ptr<PictureDecoder> open(const QString& path, PictureFault* fault, wire::ProbeReply* info);
     PictureFault decode(QSize target, QImage* out);
 
-    // Starts the decoder that the next load will use, unless one is ready.
+    // Starts the decoders that the next load will use, unless they are ready.
     static void startSpare();
 
 private:
     using Clock = std::chrono::steady_clock;
 
     static std::shared_ptr<PictureDecoder> start(const char* program);
-    static std::shared_ptr<PictureDecoder> takeSpare();
+    // The ready decoder of `program` (or a new one), replaced by another soon.
+    static std::shared_ptr<PictureDecoder> takeSpare(const char* program);
     bool running();
     void stop();
     bool send(const void* data, size_t n);

@@ -74,8 +74,8 @@ QColor shownAt(const QImage& img, int x, int y)
     return one.pixelColor(0, 0);
 }
 
-// This process's picture decoders that have not ended, by pid.
-QList<int> runningDecoders()
+// This process's picture (or metafile) decoders that have not ended, by pid.
+QList<int> runningDecoders(const QByteArray& comm = "(zorva-picture-d")
 {
     QList<int> found;
     const QStringList pids = QDir(QStringLiteral("/proc")).entryList({QStringLiteral("[0-9]*")}, QDir::Dirs);
@@ -87,7 +87,7 @@ QList<int> runningDecoders()
         const QByteArray stat = f.readAll();
         const int close = stat.lastIndexOf(')');
         const QList<QByteArray> rest = stat.mid(close + 2).split(' ');
-        if (stat.contains("(zorva-picture-d") && rest.size() > 1 && rest[0] != "Z" && rest[1].toInt() == getpid())
+        if (stat.contains(comm) && rest.size() > 1 && rest[0] != "Z" && rest[1].toInt() == getpid())
             found << pid.toInt();
     }
     return found;
@@ -543,6 +543,27 @@ private slots:
         }
         // Used or thrown away, and another started once the load is over.
         QTRY_VERIFY(!runningDecoders().contains(ready));
+        QTRY_COMPARE(runningDecoders().size(), 1);
+    }
+
+    // Metafiles have a ready decoder of their own: its start (Qt, fonts) is
+    // most of what showing one costs.
+    void readyMetafileDecoder()
+    {
+        const QByteArray metafileDecoder("(zorva-metafile-");
+        keepPictureDecoderReady();
+        QTRY_COMPARE(runningDecoders(metafileDecoder).size(), 1);
+        const int ready = runningDecoders(metafileDecoder).front();
+        const QString file = path(QStringLiteral("ready.emf"));
+        QVERIFY(writeFile(file, metafiles::scenes().first().emf));
+        PictureFault got = PictureFault::Damaged;
+        Picture p = loadPicture(file, &got);
+        QCOMPARE(got, PictureFault::None);
+        QCOMPARE(p.prepare(QSize(200, 100)), PictureFault::None);
+        QCOMPARE(p.image().pixelColor(100, 50), QColor(Qt::red));
+        // The ready one did the work, and another is started for the next.
+        QTRY_VERIFY(!runningDecoders(metafileDecoder).contains(ready));
+        QTRY_COMPARE(runningDecoders(metafileDecoder).size(), 1);
         QTRY_COMPARE(runningDecoders().size(), 1);
     }
 
