@@ -166,10 +166,11 @@ void WebBrowser::request()
     // starting a load does not leave the control busy.
     m_busy = true;
     m_requested = true;
-    // The user went somewhere: what the page was stopped from doing, the
-    // next one may do again.
-    m_pageDialogs = 0;
-    m_quiet = false;
+    // The user goes somewhere: what the page was stopped from doing, the
+    // next one may do again, once it is there. Until then the old page may
+    // still be running (a page stuck in a loop holds its successor up).
+    m_leftPage = shownPage();
+    m_leaving = true;
     QTimer::singleShot(RequestGrace, this, [this] {
         if (m_requested) {
             m_requested = false;
@@ -297,10 +298,22 @@ bool WebBrowser::byTheUser(const QUrl& url) const
     return url == m_userUrl || (m_lastInput.isValid() && m_lastInput.elapsed() < Activation);
 }
 
+QString WebBrowser::shownPage() const
+{
+    // The history moves on only once a new page has taken the old one's place.
+    const QWebEngineHistory* h = m_view->history();
+    return QStringLiteral("%1 %2 %3").arg(h->count()).arg(h->currentItemIndex()).arg(h->currentItem().url().toString());
+}
+
 int WebBrowser::pageDialog(const QString& text, int style)
 {
     const int dismissed = style == MsgQuestion ? ResultNo : ResultOk;
     // One box at a time: a page that asks again meanwhile is not heard.
+    if (m_leaving && shownPage() != m_leftPage) {
+        m_leaving = false;
+        m_pageDialogs = 0;
+        m_quiet = false;
+    }
     if (m_quiet || m_asking)
         return dismissed;
     ++m_pageDialogs;

@@ -79,6 +79,7 @@ private:
     void request();
     void offerDownload(QWebEngineDownloadRequest* download);
     bool byTheUser(const QUrl& url) const;
+    QString shownPage() const;
     void watchInput(QObject* o);
 
     QWebEngineProfile* m_profile = nullptr;
@@ -89,6 +90,8 @@ private:
     QElapsedTimer m_lastInput;   // since the user last pressed a key or a button in the page
     int m_pageDialogs = 0;
     bool m_quiet = false;        // the user stopped the page's boxes
+    bool m_leaving = false;      // the user asked for another page
+    QString m_leftPage;          // the page shown when he did
     bool m_asking = false;       // a box or a save dialog for the page is open
     bool m_busy = false;
     bool m_requested = false;

@@ -357,6 +357,23 @@ private slots:
         QVERIFY(!scope.host.messages[2].quietOffered);
     }
 
+    // A page stuck asking holds up the next one; while the user waits for
+    // it, the stuck page stays stopped.
+    void aStuckPageStaysQuietWhileTheUserLeavesIt()
+    {
+        server.routes.insert("/stuck", {"<html><head><title>stuck</title></head><body><script>"
+                                        "for (;;) alert('again');</script></body></html>"});
+        test::HostScope scope;
+        scope.host.takeQuiet = true;
+        frmBrowser& b = rt().show<frmBrowser>();
+        typeAddress(b, server.url("/stuck"));
+        QTRY_COMPARE_WITH_TIMEOUT(scope.host.messages.size(), 2, PageTimeout);
+        b.cboAddress->setText({});
+        typeAddress(b, server.url("/page"));
+        QTest::qWait(1500);
+        QCOMPARE(scope.host.messages.size(), 2);
+    }
+
     // Pages may not open windows on their own: the page stays as it is.
     void popupsWithoutAClickAreBlocked_data()
     {
