@@ -267,20 +267,20 @@ public:
             m_objects.resize(i + 1);
         m_objects[i] = std::move(o);
     }
-    // Windows metafiles: a new object takes the lowest free place.
+    // Windows metafiles: a new object takes the lowest free place (none
+    // lies below m_free).
     void add(Object o)
     {
-        for (auto& slot : m_objects)
-            if (slot.kind == Object::None) {
-                slot = std::move(o);
-                return;
-            }
-        put(uint32_t(m_objects.size()), std::move(o));
+        while (m_free < m_objects.size() && m_objects[m_free].kind != Object::None)
+            ++m_free;
+        put(uint32_t(m_free), std::move(o));
     }
     void remove(uint32_t i)
     {
-        if (i < m_objects.size())
+        if (i < m_objects.size()) {
             m_objects[i] = Object{};
+            m_free = std::min<size_t>(m_free, i);
+        }
     }
     void select(const Object& o)
     {
@@ -782,6 +782,7 @@ private:
     State m_s;
     std::vector<State> m_saved;
     std::vector<Object> m_objects;
+    size_t m_free = 0;
     QPainterPath m_path;
     bool m_inPath = false;
     QRectF m_measured;
@@ -1064,6 +1065,11 @@ QPainterPath regionRects(const Rec& r, size_t at, size_t len)
     const uint32_t count = r.u32(at + 8);
     if (uint64_t(count) * 16 > len - 32)
         return p;
+    // Thousands of pieces cost more to join than they show: their bounds.
+    if (count > 4096) {
+        p.addRect(rectl(r, at + 16).normalized());
+        return p;
+    }
     for (uint32_t i = 0; i < count; ++i)
         p.addRect(rectl(r, at + 32 + size_t(i) * 16).normalized());
     return p.simplified();
@@ -1539,11 +1545,18 @@ QPainterPath wmfRegion(const Rec& r)
     const uint16_t scans = r.u16(base + 10);
     const QRectF bounds(QPointF(r.i16(base + 14), r.i16(base + 16)), QPointF(r.i16(base + 18), r.i16(base + 20)));
     size_t at = base + 22;
+    // Thousands of pieces cost more to join than they show: then the bounds.
+    size_t pieces = 0;
     for (uint16_t i = 0; i < scans; ++i) {
         const uint16_t count = r.u16(at);
         const int16_t top = r.i16(at + 2), bottom = r.i16(at + 4);
         if (r.bad || count % 2 || !r.has(at + 6, size_t(count) * 2 + 2))
             break;
+        pieces += count / 2;
+        if (pieces > 4096) {
+            p = QPainterPath();
+            break;
+        }
         for (uint16_t k = 0; k + 1 < count; k += 2)
             p.addRect(QRectF(QPointF(r.i16(at + 6 + size_t(k) * 2), top), QPointF(r.i16(at + 8 + size_t(k) * 2), bottom)).normalized());
         at += 6 + size_t(count) * 2 + 2;
