@@ -223,6 +223,7 @@ private slots:
             {"tkill another process", Trial::Tkill, "victim", "", Expect::Refused},
             {"queue a signal to another process", Trial::Sigqueue, "victim", "", Expect::Refused},
             {"signal the loader's process group", Trial::GroupKill, "", "", Expect::Refused},
+            {"have the kernel signal another process", Trial::SignalOnInput, "victim", "", Expect::Refused},
             {"move another process to another CPU", Trial::SetAffinity, "victim", "", Expect::Refused},
             {"change another process's scheduler", Trial::SetScheduler, "victim", "", Expect::Refused},
             {"lower another process's priority", Trial::SetPriority, "victim", "", Expect::Refused},

@@ -203,8 +203,12 @@ bool enter(Allow allow)
                      SCMP_SYS(madvise), SCMP_SYS(exit), SCMP_SYS(exit_group), SCMP_SYS(rt_sigreturn),
                      SCMP_SYS(rt_sigprocmask), SCMP_SYS(futex), SCMP_SYS(getpid), SCMP_SYS(gettid),
                      SCMP_SYS(clock_gettime), SCMP_SYS(gettimeofday), SCMP_SYS(getrandom), SCMP_SYS(sched_yield),
-                     SCMP_SYS(restart_syscall), SCMP_SYS(fcntl)})
+                     SCMP_SYS(restart_syscall)})
         good = good && ok(call);
+    // Descriptor flags, never an owner or a signal for I/O on one: that
+    // would have the kernel signal any process of the user's for it.
+    for (scmp_datum_t cmd : {F_DUPFD, F_GETFD, F_SETFD, F_GETFL, F_SETFL, F_DUPFD_CLOEXEC})
+        good = good && seccomp_rule_add(ctx, SCMP_ACT_ALLOW, SCMP_SYS(fcntl), 1, SCMP_A1(SCMP_CMP_EQ, cmd)) == 0;
     // Signals to this process and its own threads only (tgkill checks that
     // the thread is one of this group); kill(0) would reach the loader's
     // whole process group.

@@ -132,6 +132,7 @@ int tryOne(const TrialRequest& r)
         ::close(fd);
         return 0;
     }
+    case Trial::SignalOnInput: return result(::fcntl(0, F_SETOWN, pid));
     case Trial::SignalOwnThread: return signalOwnThread();
     case Trial::OwnAffinity: {
         cpu_set_t set;

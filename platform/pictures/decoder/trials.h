@@ -32,6 +32,7 @@ enum class Trial : int32_t {
     Socket,             // socket(AF_UNIX)
     SignalOwnThread,    // a signal to a thread of its own, and handled there
     OwnAffinity,        // sched_setaffinity(0) with the mask it has
+    SignalOnInput,      // fcntl(0, F_SETOWN, pid): pid signalled when the socket has data
 };
 
 // Follows a DecodeRequest-sized head {TrialMagic, trial, pid}.
