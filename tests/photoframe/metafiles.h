@@ -371,6 +371,47 @@ inline QList<Scene> scenes()
         s.probes = {{{24, 24}, red}, {{176, 24}, lime}, {{24, 76}, blue}, {{176, 76}, yellow}, {{5, 5}, {}}, {{195, 95}, {}}};
         out << s;
     }
+    {   // saved states: what a restore brings back is what was selected before the save
+        Scene s{QStringLiteral("saved state")};
+        Wmf w = wmfStart();
+        wmfPenBrush(w, Null, 0, black, Solid, blue);
+        w.rec(0x001E, {});                                          // SaveDC
+        w.rec(0x02FC, QList<qint32>{Solid} + Wmf::color(red) + QList<qint32>{0});
+        w.rec(0x012D, {w.object()});
+        w.rec(0x041B, {1200, 1500, 300, 300});                      // left half: red
+        w.rec(0x0127, {-1});                                        // RestoreDC
+        w.rec(0x041B, {1200, 2700, 300, 1500});                     // right half: blue again
+        Emf e = emfStart();
+        emfPenBrush(e, Null, 0, black, Solid, blue);
+        e.rec(33, {});                                              // SAVEDC
+        const int b = e.object();
+        e.rec(39, {b, Solid, qint32(colorref(red)), 0});
+        e.rec(37, {b});
+        e.rec(43, {300, 300, 1500, 1200});
+        e.rec(34, {-1});                                            // RESTOREDC
+        e.rec(43, {1500, 300, 2700, 1200});
+        s.wmf = w.bytes();
+        s.emf = e.bytes();
+        s.drawn = {red, blue};
+        s.probes = {{{50, 50}, red}, {{150, 50}, blue}, {{5, 5}, {}}};
+        out << s;
+    }
+    {   // clipping: a box over everything shows only inside the clip rectangle
+        Scene s{QStringLiteral("clip")};
+        Wmf w = wmfStart();
+        wmfPenBrush(w, Null, 0, black, Solid, green);
+        w.rec(0x0416, {1200, 1500, 300, 300});                      // IntersectClipRect: bottom, right, top, left
+        w.rec(0x041B, {1500, 3000, 0, 0});
+        Emf e = emfStart();
+        emfPenBrush(e, Null, 0, black, Solid, green);
+        e.rec(30, {300, 300, 1500, 1200});                          // INTERSECTCLIPRECT
+        e.rec(43, {0, 0, 3000, 1500});
+        s.wmf = w.bytes();
+        s.emf = e.bytes();
+        s.drawn = {green};
+        s.probes = {{{60, 50}, green}, {{150, 50}, {}}, {{10, 10}, {}}, {{60, 90}, {}}};
+        out << s;
+    }
     return out;
 }
 
