@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything with AddressSanitizer and
-# UndefinedBehaviorSanitizer, and runs every test; CTest's summary comes last.
+# UndefinedBehaviorSanitizer, and runs every test; then the random tests on
+# a Release build too. The sanitizer build's CTest summary comes last.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -15,5 +16,15 @@ scripts/fuzz.sh ci
 cmake -S . -B build/tsan -G Ninja -DZORVA_TSAN=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER_LAUNCHER=ccache >/dev/null
 cmake --build build/tsan -j "$(nproc)"
 ctest --test-dir build/tsan --output-on-failure
+# The random tests again on a Release build, where no sanitizer holds freed
+# memory back. Only the random tester and what it loads are built for it.
+cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DZORVA_TESTS=ON -DZORVA_BENCH=OFF -DCMAKE_CXX_COMPILER_LAUNCHER=ccache >/dev/null
+cmake --build build/release -j "$(nproc)" --target zorva_random
+release=0
+ctest --test-dir build/release --output-on-failure -j 2 -L random || release=$?
 # Benchmarks are run by hand (bench/README.md), never as tests.
-exec ctest --test-dir build/test --output-on-failure -j 2 -LE bench
+status=0
+ctest --test-dir build/test --output-on-failure -j 2 -LE bench || status=$?
+[ "$release" -eq 0 ] || echo "The Release build's tests failed (their summary is above the last one)."
+[ "$status" -ne 0 ] && exit "$status"
+exit "$release"

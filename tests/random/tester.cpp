@@ -148,6 +148,8 @@ bool benignWarning(const QString& m)
         "AA_ShareOpenGLContexts must be set before",
         // The engine finds no GL on the headless platform and draws in software.
         "No suitable graphics backend found",
+        // The file copier logs each failure it has told the user of.
+        "File copy failed: ",
     };
     for (const char* b : benign)
         if (m.contains(QLatin1String(b)))
@@ -311,12 +313,13 @@ QWidget* Tester::keyboardWindow()
             return f;
     if (forms.isEmpty())
         return nullptr;
-    Form* f = forms[m_rng.below(int(forms.size()))];
+    const QPointer<Form> f = forms[m_rng.below(int(forms.size()))];
     f->activateWindow();
     f->raise();
     logLine(-1, QStringLiteral("activate %1").arg(describe(f)));
+    // Its Activate handler may unload it, and settling deletes it then.
     settle();
-    return f->isVisible() ? f : nullptr;
+    return f && f->isVisible() ? f.get() : nullptr;
 }
 
 QWidget* Tester::pickControl(QWidget* window, const std::function<bool(QWidget*)>& accept)
@@ -368,6 +371,54 @@ void Tester::settle()
 }
 
 // ---------------------------------------------------------------- actions
+
+namespace {
+// A key with its modifiers, pressed and let go, as QTest sends it, but each
+// event goes only to a window still alive: QTest sends the releases to the
+// window it began with even when the key destroyed it (a box that Enter
+// closed, a form that Space on its Quit button unloaded), which goes
+// unnoticed under the sanitizers only because they hold freed memory back.
+void keyClick(QWindow* window, Qt::Key key, Qt::KeyboardModifiers mods, QString text)
+{
+    struct Modifier {
+        Qt::KeyboardModifier flag;
+        Qt::Key key;
+    };
+    static const Modifier order[] = {{Qt::ShiftModifier, Qt::Key_Shift}, {Qt::ControlModifier, Qt::Key_Control},
+                                     {Qt::AltModifier, Qt::Key_Alt}, {Qt::MetaModifier, Qt::Key_Meta}};
+    const QPointer<QWindow> w(window);
+    auto send = [&](bool press, Qt::Key k, Qt::KeyboardModifiers m, const QString& t) {
+        if (!w || g->failed)
+            return false;
+        QTest::simulateEvent(w, press, k, m, t, false);
+        return true;
+    };
+    Qt::KeyboardModifiers held;
+    for (const Modifier& m : order) {
+        if (!(mods & m.flag))
+            continue;
+        if (!send(true, m.key, held, QString()))
+            return;
+        held |= m.flag;
+    }
+    if (!send(true, key, mods, text) || !send(false, key, mods, text))
+        return;
+    for (auto m = std::rbegin(order); m != std::rend(order); ++m) {
+        if (!(mods & m->flag))
+            continue;
+        if (!send(false, m->key, held, QString()))
+            return;
+        held &= ~m->flag;
+    }
+}
+
+void keyClick(QWindow* window, Qt::Key key, Qt::KeyboardModifiers mods)
+{
+    const char ascii = QTest::keyToAscii(key);
+    keyClick(window, key, mods, ascii ? QString(QChar::fromLatin1(ascii)) : QString());
+}
+} // namespace
+
 
 void Tester::clickControl(bool emptyPlace)
 {
@@ -448,15 +499,19 @@ void Tester::chooseMenuByText()
     }
     if (entries.isEmpty())
         return;
-    const auto [form, path] = entries[m_rng.below(int(entries.size()))];
-    logLine(m_index, QStringLiteral("menu %1: %2").arg(form->objectName(), pathText(path)));
+    const auto [form, entry] = entries[m_rng.below(int(entries.size()))];
+    logLine(m_index, QStringLiteral("menu %1: %2").arg(form->objectName(), pathText(entry)));
+    // Each click runs handlers that may rebuild the menus or unload the form.
+    QList<QPointer<QAction>> path;
+    for (QAction* a : entry)
+        path << a;
     // As a person does it: the title in the bar, then each entry in its popup.
-    QPointer<QMenuBar> bar = form->menuBar();
+    QMenuBar* bar = form->menuBar();
     const QRect title = bar->actionGeometry(path.first());
     QTest::mouseClick(form->windowHandle(), Qt::LeftButton, Qt::NoModifier, bar->mapTo(form, title.center()));
     for (int i = 1; i < path.size(); ++i) {
-        QPointer<QMenu> menu = path[i - 1]->menu();
-        if (!menu || !menu->isVisible() || !menu->windowHandle()) {
+        QPointer<QMenu> menu = path[i - 1] ? path[i - 1]->menu() : nullptr;
+        if (!menu || !menu->isVisible() || !menu->windowHandle() || !path[i]) {
             logLine(-1, QStringLiteral("(the menu did not open)"));
             return;
         }
@@ -475,13 +530,15 @@ void Tester::pressMenuShortcut()
                 entries.append({f, a});
     if (entries.isEmpty())
         return;
-    auto [form, action] = entries[m_rng.below(int(entries.size()))];
+    const auto [target, action] = entries[m_rng.below(int(entries.size()))];
     const QKeyCombination k = action->shortcut()[0];
-    logLine(m_index, QStringLiteral("shortcut %1 in %2 (%3)").arg(action->shortcut().toString(), form->objectName(), action->text()));
+    logLine(m_index, QStringLiteral("shortcut %1 in %2 (%3)").arg(action->shortcut().toString(), target->objectName(), action->text()));
+    // Activating it runs the program's handlers, which may unload it.
+    const QPointer<Form> form = target;
     form->activateWindow();
     QCoreApplication::processEvents();
-    if (form->isVisible())
-        QTest::keyClick(form->windowHandle(), k.key(), k.keyboardModifiers());
+    if (form && form->isVisible())
+        keyClick(form->windowHandle(), k.key(), k.keyboardModifiers());
 }
 
 namespace {
@@ -510,6 +567,7 @@ Qt::Key keyOf(QChar c)
         return Qt::Key(c.unicode());
     return Qt::Key_unknown;
 }
+
 } // namespace
 
 void Tester::typeText()
@@ -527,7 +585,7 @@ void Tester::typeText()
             return;
         const QString s = QString::fromUcs4(&cp, 1);
         const bool upper = s.size() == 1 && s[0].isUpper();
-        QTest::sendKeyEvent(QTest::Click, handle, keyOf(s[0]), s, upper ? Qt::ShiftModifier : Qt::NoModifier);
+        keyClick(handle, keyOf(s[0]), upper ? Qt::ShiftModifier : Qt::NoModifier, s);
     }
 }
 
@@ -579,7 +637,7 @@ void Tester::keyChord()
         mod &= ~Qt::ShiftModifier;
     logLine(m_index, QStringLiteral("key %1 to %2 (focus %3)")
                          .arg(QKeySequence(QKeyCombination(mod, key)).toString(), describe(window), describe(window->focusWidget())));
-    QTest::keyClick(window->windowHandle(), key, mod);
+    keyClick(window->windowHandle(), key, mod);
 }
 
 void Tester::drag()
@@ -861,8 +919,12 @@ void Tester::restartProgram()
 {
     ++m_restarts;
     logLine(-1, QStringLiteral("-- the program ended; started afresh (%1)").arg(m_restarts));
+    // Closing one window may take others with it.
+    QList<QPointer<QWidget>> open;
     for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->isVisible())
+        open << w;
+    for (const QPointer<QWidget>& w : std::as_const(open))
+        if (w && w->isVisible())
             w->close();
     settle();
     rt().reset();
