@@ -84,12 +84,12 @@ protected:
     void on(S* sender, Sig signal, void (C::*handler)(A...)) {
         C* self = static_cast<C*>(this);
         QObject::connect(sender, signal, this, [self, handler](A... a) {
-            rt().dispatch([&] { (self->*handler)(a...); });
+            rt().dispatch([self, handler, a...] { (self->*handler)(a...); });
         });
     }
     template <class C> void on(QAction* action, void (C::*handler)()) {
         C* self = static_cast<C*>(this);
-        QObject::connect(action, &QAction::triggered, this, [self, handler] { rt().dispatch([&] { (self->*handler)(); }); });
+        QObject::connect(action, &QAction::triggered, this, [self, handler] { rt().dispatch([self, handler] { (self->*handler)(); }); });
     }
     // The form's own surface: Click and MouseMove.
     template <class C> void onClick(void (C::*handler)()) { on(m_client, &Surface::Click, handler); }

@@ -38,7 +38,7 @@ Form* Runtime::get(const QString& name)
     if (m_depth == 0) {
         // Touched from outside any handler (start-up, tests): Load still runs as one.
         Form* f = nullptr;
-        dispatch([&] { f = get(name); });
+        run([&] { f = get(name); });
         return f;
     }
     if (m_ended)
@@ -106,6 +106,17 @@ void Runtime::dispatch(const std::function<void()>& handler)
 {
     if (m_ended)
         return;
+    if (m_waits > 0) {
+        m_held << handler;
+        return;
+    }
+    run(handler);
+}
+
+void Runtime::run(const std::function<void()>& handler)
+{
+    if (m_ended)
+        return;
     // Nothing may be thrown back through the toolkit's frames between a nested
     // handler and the one that caused it, so each level catches. A handler
     // left by End leaves its callers too: their next call into the runtime or
@@ -138,18 +149,41 @@ void Runtime::afterHandler()
         terminate();
         return;
     }
-    // Ticks that fell inside the handler, once each.
+    // Handlers held by a wait inside the handler, in the order they came;
+    // then ticks that fell inside it, once each.
+    runHeld();
     const auto pending = std::exchange(m_pendingTicks, {});
     for (const auto& t : pending)
         if (t && t->enabled())
             dispatch([&] { emit t->Tick(); });
 }
 
+void Runtime::runHeld()
+{
+    while (!m_held.isEmpty() && !m_ended && m_waits == 0)
+        dispatch(m_held.takeFirst());
+}
+
+void Runtime::beginWait()
+{
+    ++m_waits;
+}
+
+void Runtime::endWait()
+{
+    if (--m_waits > 0)
+        return;
+    // Outside any handler, what was held runs once the waiting code is done,
+    // as after a handler.
+    if (m_depth == 0 && (!m_held.isEmpty() || !m_pendingTicks.isEmpty()))
+        QMetaObject::invokeMethod(this, [this] { if (m_depth == 0 && m_waits == 0) afterHandler(); }, Qt::QueuedConnection);
+}
+
 void Runtime::tick(Timer* t)
 {
     if (m_ended)
         return;
-    if (m_depth > 0) {
+    if (m_depth > 0 || m_waits > 0) {
         if (!m_pendingTicks.contains(t))
             m_pendingTicks << t;
         return;
@@ -175,6 +209,7 @@ void Runtime::terminate()
         return;
     m_ended = true;
     m_pendingTicks.clear();
+    m_held.clear();
     const auto forms = std::exchange(m_forms, {});
     for (const auto& f : forms) {
         if (!f)
@@ -207,6 +242,8 @@ void Runtime::reset()
             delete f.data();
     }
     m_pendingTicks.clear();
+    m_held.clear();
+    m_waits = 0;
     m_ended = false;
     m_started = false;
     m_depth = 0;

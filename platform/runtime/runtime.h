@@ -21,6 +21,9 @@ struct ProgramEnded {};
 // - show activates, hide keeps state and timers, unload destroys;
 // - handlers run one at a time; a timer tick that falls inside a running
 //   handler is delivered right after it;
+// - while a handler waits for work done off the GUI thread (a picture on its
+//   way), the windows paint and take input, and the handlers that input
+//   starts are held and run after the waiting handler, in order;
 // - after a handler returns, a program with no visible form ends;
 // - end() closes every window at once and runs no further handler.
 class Runtime : public QObject {
@@ -51,7 +54,8 @@ public:
     void unload(Form* f);
     QList<Form*> loadedForms() const;
 
-    // Runs one event handler with the program's rules around it.
+    // Runs one event handler with the program's rules around it. During a
+    // wait the handler is kept and run later, so it must own what it uses.
     void dispatch(const std::function<void()>& handler);
     bool inHandler() const { return m_depth > 0; }
 
@@ -71,6 +75,11 @@ public:
     // Timers report ticks through here so that none interrupts a running handler.
     void tick(Timer* t);
 
+    // Brackets a wait that keeps the event loop running (see above).
+    void beginWait();
+    void endWait();
+    bool waiting() const { return m_waits > 0; }
+
 signals:
     void formLoaded(const QString& name);
     // A handler asked for a form this program does not have.
@@ -81,14 +90,18 @@ private:
     Runtime() = default;
     void addFactory(const QString& name, std::function<Form*()> make);
     void terminate();
+    void run(const std::function<void()>& handler);
     void afterHandler();
+    void runHeld();
 
     QHash<QString, std::function<Form*()>> m_factories;
     QHash<QString, QPointer<Form>> m_forms;
     QList<QPointer<Timer>> m_pendingTicks;
+    QList<std::function<void()>> m_held;   // handlers that came during a wait
     QList<QPointer<Form>> m_unloaded;   // deleted later; reset() deletes what is left
     std::function<void()> m_quit;
     int m_depth = 0;
+    int m_waits = 0;
     bool m_ended = false;
     bool m_started = false;
 };

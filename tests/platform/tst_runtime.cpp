@@ -287,6 +287,47 @@ private slots:
         QCOMPARE(a.ticks, 1);   // delivered once, right after
     }
 
+    // A wait with the event loop turning (a picture on its way): a click
+    // meanwhile is taken, and its handler runs after the waiting handler, or
+    // outside any handler once the wait is over; timers tick after it too.
+    void clickDuringAWaitRunsAfterIt_data()
+    {
+        QTest::addColumn<bool>("inHandler");
+        QTest::newRow("inside a handler") << true;
+        QTest::newRow("outside any handler") << false;
+    }
+    void clickDuringAWaitRunsAfterIt()
+    {
+        QFETCH(bool, inHandler);
+        test::HostScope scope;
+        FormN& n = rt().show<FormN>();
+        n.next = QStringLiteral("clicked");
+        n.Timer1->setEnabled(true);
+        QSignalSpy clicks(n.Command1, &CommandButton::Click);
+        auto wait = [&] {
+            rt().beginWait();
+            QTest::mouseClick(n.Command1, Qt::LeftButton);
+            QTest::qWait(80);   // timers fire meanwhile
+            g_log << QStringLiteral("waited: %1 click, %2 ticks, '%3'").arg(clicks.size()).arg(n.ticks).arg(n.Text1->text());
+            rt().endWait();
+        };
+        if (inHandler) {
+            rt().dispatch([&] {
+                wait();
+                g_log << "handler done";
+            });
+        } else {
+            wait();
+            QCOMPARE(n.Text1->text(), QString());
+        }
+        QTRY_COMPARE(g_log.size(), inHandler ? 3 : 2);
+        QCOMPARE(g_log.first(), QString("waited: 1 click, 0 ticks, ''"));
+        QCOMPARE(g_log.last(), QString("after beep"));
+        QCOMPARE(n.Text1->text(), QString("clicked"));
+        QCOMPARE(scope.host.beeps, 1);
+        QTRY_VERIFY(n.ticks > 0);
+    }
+
     void modalBoxLeftWhenProgramEnds()
     {
         // A message box whose program ended meanwhile returns into no handler.
