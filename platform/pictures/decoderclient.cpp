@@ -2,7 +2,9 @@
 #include "platform/pictures/fdpass.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QFile>
+#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
@@ -11,11 +13,14 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <mutex>
+#include <optional>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -29,9 +34,10 @@ constexpr const char* PictureProgram = "zorva-picture-decoder";
 constexpr const char* MetafileProgram = "zorva-metafile-decoder";
 
 // What the loader keeps between loads, all in one place: where the decoders
-// are and how long one may take (tests change both), the decoder kept ready
-// for the next load, and decoders killed but not yet gone.
+// are and how long a load may take (tests change both), the decoder kept
+// ready for the next load, and decoders killed but not yet gone.
 struct Decoders {
+    // Used on the GUI thread only.
     QString dir;
     int timeoutMs = Picture::TimeoutMs;
     // Started decoders waiting for the next load, one of each program, kept
@@ -40,32 +46,40 @@ struct Decoders {
     // the time a metafile takes to show.
     std::shared_ptr<PictureDecoder> spare, metafileSpare;
     bool keepSpare = false;
+    void (*waitBegins)() = nullptr;
+    void (*waitEnds)() = nullptr;
+    int waits = 0;   // loads and decodes now waited for
+
     // A process with tens of megabytes takes a millisecond or two to end;
-    // nobody waits for that, they are reaped later.
+    // nobody waits for that, they are reaped later, by whichever thread
+    // stops the next decoder.
+    std::mutex reaping;
     std::vector<pid_t> unreaped;
 
-    void reap(bool wait)
+    void reap()
     {
-        std::erase_if(unreaped, [wait](pid_t pid) {
+        std::lock_guard lock(reaping);
+        std::erase_if(unreaped, [](pid_t pid) {
             pid_t r;
             do
-                r = ::waitpid(pid, nullptr, wait ? 0 : WNOHANG);
+                r = ::waitpid(pid, nullptr, WNOHANG);
             while (r < 0 && errno == EINTR);
             return r != 0;
         });
     }
-    ~Decoders()
-    {
-        spare.reset();
-        metafileSpare.reset();
-        reap(true);
-    }
 };
-Decoders g_decoders;
+
+// Never destroyed: a load given up on may still end on its own thread while
+// the program exits. A decoder left over then sees its socket close and ends.
+Decoders& decoders()
+{
+    static Decoders* d = new Decoders;
+    return *d;
+}
 
 QString decoderDir()
 {
-    return g_decoders.dir.isEmpty() ? QCoreApplication::applicationDirPath() : g_decoders.dir;
+    return decoders().dir.isEmpty() ? QCoreApplication::applicationDirPath() : decoders().dir;
 }
 
 PictureFault faultOf(int32_t f)
@@ -113,14 +127,91 @@ std::vector<char*> decoderEnvironment(std::vector<QByteArray>& store)
     env.push_back(nullptr);
     return env;
 }
+
+// Marks a wait on the GUI thread for whoever needs to know (the runtime
+// holds handlers back meanwhile).
+struct WaitMark {
+    WaitMark()
+    {
+        ++decoders().waits;
+        if (decoders().waitBegins)
+            decoders().waitBegins();
+    }
+    ~WaitMark()
+    {
+        --decoders().waits;
+        if (decoders().waitEnds)
+            decoders().waitEnds();
+    }
+    WaitMark(const WaitMark&) = delete;
+    WaitMark& operator=(const WaitMark&) = delete;
+};
+
+// Runs `work` on a thread of its own and waits for it with the event loop
+// turning, so that windows paint and answer meanwhile; nothing when the
+// deadline comes first (a dead mount may hold the work for ever: it then ends
+// on its own and what it made is thrown away). Off the GUI thread, or without
+// an application, the work runs here.
+template <class R, class Work>
+std::optional<R> awaitOffGuiThread(Work work, PictureDecoder::Clock::time_point deadline)
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() != app->thread())
+        return work();
+    struct Shared {
+        std::mutex lock;
+        std::optional<R> result;
+        QEventLoop* loop = nullptr;   // the waiter, while it waits
+    };
+    auto shared = std::make_shared<Shared>();
+    std::thread([shared, work = std::move(work)]() mutable {
+        R r = work();
+        std::lock_guard lock(shared->lock);
+        shared->result = std::move(r);
+        if (shared->loop)
+            QMetaObject::invokeMethod(shared->loop, &QEventLoop::quit, Qt::QueuedConnection);
+    }).detach();
+
+    std::unique_lock lock(shared->lock);
+    if (!shared->result) {
+        QEventLoop loop;
+        QTimer late;
+        late.setSingleShot(true);
+        QObject::connect(&late, &QTimer::timeout, &loop, &QEventLoop::quit);
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - PictureDecoder::Clock::now()).count();
+        late.start(int(std::clamp<long long>(left, 0, INT_MAX)));
+        shared->loop = &loop;
+        lock.unlock();
+        {
+            WaitMark mark;
+            loop.exec();
+        }
+        lock.lock();
+        shared->loop = nullptr;
+    }
+    return std::move(shared->result);
+}
+
 } // namespace
 
-std::shared_ptr<PictureDecoder> PictureDecoder::start(const char* program)
+struct PictureDecoder::Opened {
+    PictureFault fault = PictureFault::None;
+    wire::ProbeReply info{};
+    std::shared_ptr<PictureDecoder> decoder;
+    // The ready decoders that this file did not want.
+    std::shared_ptr<PictureDecoder> spare, metafileSpare;
+};
+
+struct PictureDecoder::Decoded {
+    PictureFault fault = PictureFault::None;
+    QImage image;
+};
+
+std::shared_ptr<PictureDecoder> PictureDecoder::start(const QByteArray& exe, const char* program)
 {
     int sv[2];
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) != 0)
         return nullptr;
-    const QByteArray exe = decoderPath(program);
     posix_spawn_file_actions_t fa;
     posix_spawn_file_actions_init(&fa);
     posix_spawn_file_actions_adddup2(&fa, sv[1], 0);
@@ -163,10 +254,11 @@ bool PictureDecoder::running()
 
 std::shared_ptr<PictureDecoder> PictureDecoder::takeSpare(const char* program)
 {
-    std::shared_ptr<PictureDecoder>& slot = program == MetafileProgram ? g_decoders.metafileSpare : g_decoders.spare;
+    Decoders& d = decoders();
+    std::shared_ptr<PictureDecoder>& slot = program == MetafileProgram ? d.metafileSpare : d.spare;
     std::shared_ptr<PictureDecoder> dec = std::move(slot);
     slot.reset();
-    if (g_decoders.keepSpare && QCoreApplication::instance()) {
+    if (d.keepSpare && QCoreApplication::instance()) {
         // The next one starts once this load is done and shown.
         QTimer::singleShot(200, QCoreApplication::instance(), [] { PictureDecoder::startSpare(); });
     }
@@ -174,18 +266,26 @@ std::shared_ptr<PictureDecoder> PictureDecoder::takeSpare(const char* program)
     // has ended is of no use.
     if (dec && dec->m_exe == decoderPath(program) && dec->running())
         return dec;
-    return start(program);
+    return nullptr;
 }
 
 void PictureDecoder::startSpare()
 {
-    auto ready = [](const std::shared_ptr<PictureDecoder>& d, const char* program) {
-        return d && d->m_exe == decoderPath(program) && d->running();
+    Decoders& d = decoders();
+    auto ready = [](const std::shared_ptr<PictureDecoder>& dec, const char* program) {
+        return dec && dec->m_exe == decoderPath(program) && dec->running();
     };
-    if (!ready(g_decoders.spare, PictureProgram))
-        g_decoders.spare = start(PictureProgram);
-    if (!ready(g_decoders.metafileSpare, MetafileProgram))
-        g_decoders.metafileSpare = start(MetafileProgram);
+    if (ready(d.spare, PictureProgram) && ready(d.metafileSpare, MetafileProgram))
+        return;
+    // Not while a picture is on its way: starting one would take from its decode.
+    if (d.waits > 0 && QCoreApplication::instance()) {
+        QTimer::singleShot(200, QCoreApplication::instance(), [] { PictureDecoder::startSpare(); });
+        return;
+    }
+    if (!ready(d.spare, PictureProgram))
+        d.spare = start(decoderPath(PictureProgram), PictureProgram);
+    if (!ready(d.metafileSpare, MetafileProgram))
+        d.metafileSpare = start(decoderPath(MetafileProgram), MetafileProgram);
 }
 
 void PictureDecoder::stop()
@@ -195,10 +295,11 @@ void PictureDecoder::stop()
     m_sock = -1;
     if (m_pid > 0) {
         ::kill(m_pid, SIGKILL);
-        g_decoders.unreaped.push_back(m_pid);
+        std::lock_guard lock(decoders().reaping);
+        decoders().unreaped.push_back(m_pid);
     }
     m_pid = -1;
-    g_decoders.reap(false);
+    decoders().reap();
 }
 
 PictureFault PictureDecoder::broken()
@@ -279,27 +380,38 @@ bool PictureDecoder::receive(void* data, size_t n)
     return true;
 }
 
-std::shared_ptr<PictureDecoder> PictureDecoder::open(const QString& path, PictureFault* fault, wire::ProbeReply* info)
+bool PictureDecoder::sendFile(const wire::FileHeader& header, int fd)
 {
+    // The socket is empty and the header small: it goes whole or not at all.
+    return fdpass::send(m_sock, &header, sizeof header, fd) == ssize_t(sizeof header);
+}
+
+PictureDecoder::Opened PictureDecoder::openFile(const QByteArray& file, const QByteArray& pictureExe,
+                                                const QByteArray& metafileExe, std::shared_ptr<PictureDecoder> spare,
+                                                std::shared_ptr<PictureDecoder> metafileSpare, Clock::time_point deadline)
+{
+    Opened out;
+    out.spare = std::move(spare);
+    out.metafileSpare = std::move(metafileSpare);
     // Not blocking: a FIFO or a device is refused at once, never waited on.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    const int fd = ::open(file.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {
-        *fault = PictureFault::Unreadable;
-        return nullptr;
+        out.fault = PictureFault::Unreadable;
+        return out;
     }
     struct Closer { int fd; ~Closer() { ::close(fd); } } closer{fd};
     struct stat st{};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        *fault = PictureFault::Unreadable;
-        return nullptr;
+        out.fault = PictureFault::Unreadable;
+        return out;
     }
     if (st.st_size == 0) {
-        *fault = PictureFault::NotAPicture;
-        return nullptr;
+        out.fault = PictureFault::NotAPicture;
+        return out;
     }
     if (quint64(st.st_size) > quint64(Picture::AllocationLimitMB) << 20) {
-        *fault = PictureFault::TooLarge;
-        return nullptr;
+        out.fault = PictureFault::TooLarge;
+        return out;
     }
     // Metafiles have a decoder of their own.
     uchar head[44];
@@ -308,79 +420,141 @@ std::shared_ptr<PictureDecoder> PictureDecoder::open(const QString& path, Pictur
         got = ::pread(fd, head, sizeof head, 0);
     while (got < 0 && errno == EINTR);
     if (got <= 0) {
-        *fault = got == 0 ? PictureFault::Damaged : PictureFault::Unreadable;
-        return nullptr;
+        out.fault = got == 0 ? PictureFault::Damaged : PictureFault::Unreadable;
+        return out;
     }
-    std::shared_ptr<PictureDecoder> dec = takeSpare(isMetafile(head, size_t(got)) ? MetafileProgram : PictureProgram);
+    // A mount that answered only now: the load was given up meanwhile.
+    if (Clock::now() >= deadline) {
+        out.fault = PictureFault::TimedOut;
+        return out;
+    }
+    const bool metafile = isMetafile(head, size_t(got));
+    std::shared_ptr<PictureDecoder> dec = std::move(metafile ? out.metafileSpare : out.spare);
+    if (!dec)
+        dec = metafile ? start(metafileExe, MetafileProgram) : start(pictureExe, PictureProgram);
     if (!dec) {
-        *fault = PictureFault::Failed;
-        return nullptr;
+        out.fault = PictureFault::Failed;
+        return out;
     }
-    dec->m_deadline = Clock::now() + std::chrono::milliseconds(g_decoders.timeoutMs);
+    dec->m_deadline = deadline;
     // The decoder reads the file itself (never mapped: a file cut short while
     // it is read is only a short read), so its bytes are copied once.
     const wire::FileHeader header{wire::Magic, 0, quint64(st.st_size)};
-    if (!dec->sendFile(header, fd) || !dec->receive(info, sizeof *info) || info->magic != wire::Magic) {
-        *fault = dec->broken();
-        return nullptr;
+    wire::ProbeReply& info = out.info;
+    if (!dec->sendFile(header, fd) || !dec->receive(&info, sizeof info) || info.magic != wire::Magic) {
+        out.fault = dec->broken();
+        return out;
     }
-    info->format[sizeof info->format - 1] = 0;
-    *fault = faultOf(info->fault);
-    if (*fault != PictureFault::None)
-        return nullptr;
-    if (info->width == 0 || info->height == 0 || info->width > INT_MAX || info->height > INT_MAX
-        || info->himetricWidth <= 0 || info->himetricHeight <= 0) {
-        *fault = PictureFault::Damaged;
-        return nullptr;
+    info.format[sizeof info.format - 1] = 0;
+    out.fault = faultOf(info.fault);
+    if (out.fault != PictureFault::None)
+        return out;
+    if (info.width == 0 || info.height == 0 || info.width > INT_MAX || info.height > INT_MAX
+        || info.himetricWidth <= 0 || info.himetricHeight <= 0) {
+        out.fault = PictureFault::Damaged;
+        return out;
     }
-    return dec;
+    out.decoder = std::move(dec);
+    return out;
 }
 
-bool PictureDecoder::sendFile(const wire::FileHeader& header, int fd)
+std::shared_ptr<PictureDecoder> PictureDecoder::open(const QString& path, PictureFault* fault, wire::ProbeReply* info)
 {
-    // The socket is empty and the header small: it goes whole or not at all.
-    return fdpass::send(m_sock, &header, sizeof header, fd) == ssize_t(sizeof header);
+    const auto deadline = Clock::now() + std::chrono::milliseconds(decoders().timeoutMs);
+    const QByteArray file = QFile::encodeName(path);
+    const QByteArray pictureExe = decoderPath(PictureProgram), metafileExe = decoderPath(MetafileProgram);
+    // Which one the file wants is known once it has been read.
+    std::shared_ptr<PictureDecoder> spare = takeSpare(PictureProgram), metafileSpare = takeSpare(MetafileProgram);
+    // The thread gives up by the deadline once the file has answered; until
+    // then only this wait's own limit holds.
+    std::optional<Opened> opened = awaitOffGuiThread<Opened>(
+        [=, spare = std::move(spare), metafileSpare = std::move(metafileSpare)]() mutable {
+            return openFile(file, pictureExe, metafileExe, std::move(spare), std::move(metafileSpare), deadline);
+        },
+        deadline + std::chrono::milliseconds(500));
+    if (!opened) {
+        *fault = PictureFault::TimedOut;
+        return nullptr;
+    }
+    // A ready decoder that this file did not want waits for the next load.
+    Decoders& d = decoders();
+    if (opened->spare && !d.spare)
+        d.spare = std::move(opened->spare);
+    if (opened->metafileSpare && !d.metafileSpare)
+        d.metafileSpare = std::move(opened->metafileSpare);
+    *fault = opened->fault;
+    *info = opened->info;
+    return std::move(opened->decoder);
 }
 
-PictureFault PictureDecoder::decode(QSize target, QImage* out)
+PictureDecoder::Decoded PictureDecoder::decodeHere(QSize target, Clock::time_point deadline)
 {
-    m_deadline = Clock::now() + std::chrono::milliseconds(g_decoders.timeoutMs);
+    Decoded out;
+    m_deadline = deadline;
     const wire::DecodeRequest req{wire::Magic, quint32(target.width()), quint32(target.height())};
     wire::DecodeReply reply{};
-    if (!send(&req, sizeof req) || !receive(&reply, sizeof reply) || reply.magic != wire::Magic)
-        return broken();
-    if (reply.fault != wire::None)
-        return faultOf(reply.fault);
+    if (!send(&req, sizeof req) || !receive(&reply, sizeof reply) || reply.magic != wire::Magic) {
+        out.fault = broken();
+        return out;
+    }
+    if (reply.fault != wire::None) {
+        out.fault = faultOf(reply.fault);
+        return out;
+    }
     if (reply.width == 0 || reply.height == 0 || reply.width > quint32(target.width())
         || reply.height > quint32(target.height())) {
         stop();
-        return PictureFault::Failed;
+        out.fault = PictureFault::Failed;
+        return out;
     }
     QImage img(int(reply.width), int(reply.height), QImage::Format_ARGB32_Premultiplied);
     if (img.isNull()) {
         stop();
-        return PictureFault::TooLarge;
+        out.fault = PictureFault::TooLarge;
+        return out;
     }
-    if (!receive(img.bits(), size_t(img.sizeInBytes())))
-        return broken();
-    *out = std::move(img);
-    return PictureFault::None;
+    if (!receive(img.bits(), size_t(img.sizeInBytes()))) {
+        out.fault = broken();
+        return out;
+    }
+    out.image = std::move(img);
+    return out;
+}
+
+PictureFault PictureDecoder::decode(QSize target, QImage* out)
+{
+    const auto deadline = Clock::now() + std::chrono::milliseconds(decoders().timeoutMs);
+    // Every step of a decode has the deadline: the thread always ends by it.
+    std::optional<Decoded> decoded = awaitOffGuiThread<Decoded>(
+        [self = shared_from_this(), target, deadline] { return self->decodeHere(target, deadline); },
+        deadline + std::chrono::milliseconds(500));
+    if (!decoded)
+        return PictureFault::TimedOut;
+    if (decoded->fault == PictureFault::None)
+        *out = std::move(decoded->image);
+    return decoded->fault;
 }
 
 void keepPictureDecoderReady()
 {
-    g_decoders.keepSpare = true;
+    decoders().keepSpare = true;
     PictureDecoder::startSpare();
 }
 
 void setPictureDecoderDir(const QString& dir)
 {
-    g_decoders.dir = dir;
+    decoders().dir = dir;
 }
 
 void setPictureDecodeTimeout(int ms)
 {
-    g_decoders.timeoutMs = ms;
+    decoders().timeoutMs = ms;
+}
+
+void setPictureWaitHooks(void (*begins)(), void (*ends)())
+{
+    decoders().waitBegins = begins;
+    decoders().waitEnds = ends;
 }
 
 } // namespace zorva

@@ -1,6 +1,8 @@
 #pragma once
 // The loader's side of the decoder processes: starting one, handing it the
-// file and reading back what it says.
+// file and reading back what it says. The file is touched and the decoder
+// awaited on a thread of their own: a dead mount or a slow decode never
+// holds up the GUI thread, whose event loop turns while it waits.
 #include "platform/pictures/picture.h"
 #include "platform/pictures/wire.h"
 
@@ -17,8 +19,10 @@ namespace zorva {
 
 // One decoder process and the socket to it. Every wait on it has a deadline;
 // whatever goes wrong ends with the process killed and reaped.
-class PictureDecoder {
+class PictureDecoder : public std::enable_shared_from_this<PictureDecoder> {
 public:
+    using Clock = std::chrono::steady_clock;
+
     PictureDecoder() = default;
     PictureDecoder(const PictureDecoder&) = delete;
     PictureDecoder& operator=(const PictureDecoder&) = delete;
@@ -32,10 +36,16 @@ public:
     static void startSpare();
 
 private:
-    using Clock = std::chrono::steady_clock;
+    struct Opened;
+    struct Decoded;
+    // The steps that may block, run off the GUI thread.
+    static Opened openFile(const QByteArray& file, const QByteArray& pictureExe, const QByteArray& metafileExe,
+                           std::shared_ptr<PictureDecoder> spare, std::shared_ptr<PictureDecoder> metafileSpare,
+                           Clock::time_point deadline);
+    Decoded decodeHere(QSize target, Clock::time_point deadline);
 
-    static std::shared_ptr<PictureDecoder> start(const char* program);
-    // The ready decoder of `program` (or a new one), replaced by another soon.
+    static std::shared_ptr<PictureDecoder> start(const QByteArray& exe, const char* program);
+    // The ready decoder of `program`, if there is one; another is started soon.
     static std::shared_ptr<PictureDecoder> takeSpare(const char* program);
     bool running();
     void stop();

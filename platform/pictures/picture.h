@@ -32,7 +32,7 @@ class Picture {
 public:
     // The decoder process's whole address space, in MB.
     static constexpr int AllocationLimitMB = 256;
-    // How long a decode may take before it is given up, in ms.
+    // How long a load or a decode may take before it is given up, in ms.
     static constexpr int TimeoutMs = 10000;
 
     Picture() = default;   // the empty picture, 0 x 0
@@ -74,7 +74,10 @@ QStringList pictureFilePatterns();
 void keepPictureDecoderReady();
 // Where the decoder programs are; by default the program's own directory.
 void setPictureDecoderDir(const QString& dir);
-// How long one decode may take, in ms (Picture::TimeoutMs unless set).
+// How long one load or one decode may take, in ms (Picture::TimeoutMs unless set).
 void setPictureDecodeTimeout(int ms);
+// Told when a load begins and ends waiting with the event loop turning (the
+// file and the decoder are dealt with off the GUI thread meanwhile).
+void setPictureWaitHooks(void (*begins)(), void (*ends)());
 
 } // namespace zorva

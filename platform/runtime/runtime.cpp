@@ -1,11 +1,19 @@
 #include "platform/runtime/runtime.h"
 #include "platform/controls/controls.h"
 #include "platform/runtime/form.h"
+#include "platform/pictures/picture.h"
 
 #include <QApplication>
 #include <exception>
 
 namespace zorva {
+
+namespace {
+// A picture on its way keeps the event loop turning; the handlers that input
+// starts meanwhile wait for the one that is loading.
+[[maybe_unused]] const bool picturesWaitThroughRuntime =
+    (setPictureWaitHooks([] { rt().beginWait(); }, [] { rt().endWait(); }), true);
+} // namespace
 
 Runtime& Runtime::instance()
 {

@@ -4,6 +4,7 @@
 #include "testpictures.h"
 #include "jpegwriter.h"
 #include "metafiles.h"
+#include "stalls.h"
 #include "platform/controls/commondialog.h"
 #include "platform/pictures/drawing.h"
 #include "platform/zorva.h"
@@ -13,6 +14,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include "platform/pictures/fdpass.h"
 #include "platform/pictures/wire.h"
@@ -443,6 +445,58 @@ private slots:
         PictureFault fault = PictureFault::None;
         QVERIFY(loadPicture(fifo, &fault).isNull());
         QCOMPARE(fault, PictureFault::Unreadable);
+    }
+
+    // A load waits off the GUI thread with the event loop turning: for a
+    // mount that does not answer, and for a decoder that is slow to answer.
+    // Whatever happens meanwhile, the load ends with a picture or a reason.
+    void loadWaitsWithTheEventLoopTurning_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<PictureFault>("fault");
+        QTest::newRow("mount never answers") << "dead mount" << PictureFault::TimedOut;
+        QTest::newRow("mount goes away meanwhile") << "mount goes" << PictureFault::Unreadable;
+        QTest::newRow("slow decoder") << "slow decoder" << PictureFault::None;
+    }
+    void loadWaitsWithTheEventLoopTurning()
+    {
+        QFETCH(QString, way);
+        QFETCH(PictureFault, fault);
+        stalls::DeadMount mount;
+        stalls::SlowDecoders slow(QStringLiteral(ZORVA_DECODER_DIR));
+        QString file;
+        std::function<void()> meanwhile;
+        if (way == QLatin1String("slow decoder")) {
+            file = saved("slow.png", solid(30, 20, Qt::green), "png");
+            setPictureDecoderDir(slow.path());
+            meanwhile = [&] { slow.go(); };
+        } else {
+            if (!mount.mounted())
+                QSKIP("mounting a FUSE file system needs root and /dev/fuse");
+            file = mount.filePath(QStringLiteral("photo.png"));
+            if (way == QLatin1String("mount goes"))
+                meanwhile = [&] { mount.release(); };
+            else
+                setPictureDecodeTimeout(300);
+        }
+        int ticks = 0;
+        QTimer ticker;
+        QObject::connect(&ticker, &QTimer::timeout, [&] {
+            if (++ticks == 3 && meanwhile)
+                meanwhile();
+        });
+        ticker.start(10);
+        PictureFault got = PictureFault::None;
+        Picture p = loadPicture(file, &got);
+        ticker.stop();
+        setPictureDecoderDir(QStringLiteral(ZORVA_DECODER_DIR));
+        setPictureDecodeTimeout(Picture::TimeoutMs);
+        QVERIFY2(ticks >= 3, qPrintable(QString::number(ticks)));
+        QCOMPARE(got, fault);
+        if (fault == PictureFault::None) {
+            QCOMPARE(p.prepare(QSize(30, 20)), PictureFault::None);
+            QCOMPARE(p.image().pixelColor(5, 5), QColor(Qt::green));
+        }
     }
 
     // A decoder that dies, hangs or is missing is a message, not the program's end.

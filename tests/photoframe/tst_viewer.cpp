@@ -3,10 +3,13 @@
 #include "testmain.h"
 #include "testpictures.h"
 #include "metafiles.h"
+#include "stalls.h"
 #include "photoframe/photoframe.h"
 #include "photoframe/viewer.h"
 
+#include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <climits>
 
@@ -287,6 +290,105 @@ private slots:
         // And it goes on working.
         open(scope, f, file("small-blue.png", solid(300, 200, Qt::blue), "png"));
         QCOMPARE(shown(f).pixelColor(240, 200), QColor(Qt::blue));
+    }
+
+    // While a picture is on its way the window paints and takes clicks; what
+    // a click starts runs once the open is over, after its picture or message.
+    // Closed meanwhile, the window goes at once and the form once the open is over.
+    void windowAnswersWhileAPictureIsOnItsWay_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("message");   // of the open; none when the picture shows
+        const QString gone = QStringLiteral("The file \"photo.png\" could not be opened.");
+        const QString late = QStringLiteral("Reading the picture \"photo.png\" took too long and was given up.");
+        QTest::newRow("mount goes away, click") << "mount goes" << "click" << gone;
+        QTest::newRow("mount never answers, click") << "dead mount" << "click" << late;
+        QTest::newRow("slow decoder, click") << "slow decoder" << "click" << QString();
+        QTest::newRow("slow decoder, window closed") << "slow decoder" << "close" << QString();
+    }
+    void windowAnswersWhileAPictureIsOnItsWay()
+    {
+        QFETCH(QString, way);
+        QFETCH(QString, action);
+        QFETCH(QString, message);
+        test::HostScope scope;
+        Form2& f = viewer();
+        stalls::DeadMount mount;
+        stalls::SlowDecoders slow(QStringLiteral(ZORVA_DECODER_DIR));
+        QString path;
+        std::function<void()> letGo = [] {};
+        if (way == QLatin1String("slow decoder")) {
+            path = file("photo.png", solid(300, 200, Qt::blue), "png");
+            setPictureDecoderDir(slow.path());
+            letGo = [&] { slow.go(); };
+        } else {
+            if (!mount.mounted())
+                QSKIP("mounting a FUSE file system needs root and /dev/fuse");
+            path = mount.filePath(QStringLiteral("photo.png"));
+            if (way == QLatin1String("mount goes"))
+                letGo = [&] { mount.release(); };
+            else
+                setPictureDecodeTimeout(1500);
+        }
+        struct Paints : QObject {
+            int count = 0;
+            bool eventFilter(QObject*, QEvent* e) override { count += e->type() == QEvent::Paint; return false; }
+        } paints;
+        f.picContainer->installEventFilter(&paints);
+        QSignalSpy clicks(f.Command3, &CommandButton::Click);
+        bool waited = false, painted = false;
+        qsizetype clicked = 0, messagesMeanwhile = -1;
+        bool hidden = false;
+        // Runs once the open is waiting for its picture.
+        QTimer probe;
+        QObject::connect(&probe, &QTimer::timeout, [&] {
+            if (!rt().waiting())
+                return;
+            probe.stop();
+            waited = true;
+            const int before = paints.count;
+            f.picContainer->update();
+            painted = QTest::qWaitFor([&] { return paints.count > before; }, 5000);
+            if (action == QLatin1String("click")) {
+                QTest::mouseClick(f.Command3, Qt::LeftButton);
+                clicked = clicks.size();
+            } else {
+                f.close();
+                hidden = !f.isVisible();
+            }
+            messagesMeanwhile = scope.host.messages.size();
+            letGo();
+        });
+        probe.start(5);
+        open(scope, f, path);
+        probe.stop();
+        setPictureDecoderDir(QStringLiteral(ZORVA_DECODER_DIR));
+        setPictureDecodeTimeout(Picture::TimeoutMs);
+        QVERIFY(waited);
+        QVERIFY(painted);
+        QCOMPARE(messagesMeanwhile, 0);
+        if (action == QLatin1String("close")) {
+            QVERIFY(hidden);
+            QCOMPARE(rt().loaded<Form2>(), nullptr);
+            QCOMPARE(scope.host.messages.size(), 0);
+            return;
+        }
+        f.picContainer->removeEventFilter(&paints);
+        QCOMPARE(clicked, 1);
+        const QString about = QString::fromUtf8(" Zorva Photoframe\r\n Version 2002 for Microsoft® Windows®\r\n\r\n"
+                                                "Copyright © 2002 Zorva Software. All rights reserved.");
+        QStringList texts;
+        for (const auto& m : scope.host.messages)
+            texts << m.text;
+        if (message.isEmpty()) {
+            QCOMPARE(texts, QStringList{about});
+            QCOMPARE(f.CurrentPicture.pixelSize(), QSize(300, 200));
+            QCOMPARE(shown(f).pixelColor(240, 200), QColor(Qt::blue));
+        } else {
+            QCOMPARE(texts, (QStringList{message, about}));
+            QVERIFY(f.CurrentPicture.isNull());
+        }
     }
 
     void fileFromTheCommandLine_data()
