@@ -741,14 +741,13 @@ bool decodeInHalves(const Frame& f, const uint8_t* scan, size_t scanBytes, Shrin
         if (halves)
             *halves = true;
     }
-    // A half each, split where a row of the shrunk picture begins, so that
-    // no row of it is added to from both.
+    // A half each; the shrunk picture's row that both halves fall on is
+    // summed apart.
     tell(Order::StopDecoding);
     if (progress.awaitStage(Stage::Decoded).stage() == Stage::Failed)
         return false;
-    uint32_t split = f.mcuRows / 2;
-    while (split < f.mcuRows && !out.startsRow(split * uint32_t(f.mcuH)))
-        ++split;
+    const uint32_t split = f.mcuRows / 2;
+    out.splitAt(split * uint32_t(f.mcuH));
     drawFrom = split;
     tell(Order::Draw);
     Renderer render(f, out);
