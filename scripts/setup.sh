@@ -36,6 +36,8 @@ PACKAGES=(
   lintian
   # the metafile benchmark's reference: libwmf's wmf2gd
   libwmf-bin
+  # the metafile decoder asks fontconfig which folders hold fonts
+  libfontconfig-dev
 )
 
 missing=()

@@ -8,6 +8,7 @@
 #include "platform/pictures/picture.h"
 #include "platform/pictures/wire.h"
 
+#include <QDir>
 #include <QDirIterator>
 #include <QImage>
 #include <QTemporaryDir>
@@ -64,7 +65,7 @@ bool receiveAll(int fd, void* data, size_t n)
 // One decoder started to answer trials, with a small picture loaded.
 class TrialDecoder {
 public:
-    TrialDecoder(const QByteArray& program, bool withoutLandlock, const QString& picture)
+    TrialDecoder(const QByteArray& program, bool withoutLandlock, const QString& picture, const QByteArray& moreEnv = {})
     {
         int sv[2];
         if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) != 0)
@@ -72,9 +73,12 @@ public:
         std::vector<QByteArray> store{"ZORVA_SANDBOX_TRIALS=1"};
         if (withoutLandlock)
             store.push_back("ZORVA_SANDBOX_NO_LANDLOCK=1");
+        if (!moreEnv.isEmpty())
+            store.push_back(moreEnv);
         std::vector<char*> env;
         for (char** e = environ; *e; ++e)
-            if (std::strncmp(*e, "ZORVA_SANDBOX_", 14) != 0)
+            if (std::strncmp(*e, "ZORVA_SANDBOX_", 14) != 0
+                && (moreEnv.isEmpty() || std::strncmp(*e, moreEnv.constData(), size_t(moreEnv.indexOf('=') + 1)) != 0))
                 env.push_back(*e);
         for (QByteArray& s : store)
             env.push_back(s.data());
@@ -286,6 +290,31 @@ private slots:
         }
         QVERIFY(victimAlive());
         QVERIFY(!QFileInfo::exists(m_dir.filePath(QStringLiteral("written"))));
+    }
+
+    // A font folder the user's font configuration adds is readable too;
+    // the rest stays shut.
+    void fontFolderOfTheConfiguration()
+    {
+        if (m_hostAbi == 0)
+            QSKIP("no Landlock on this kernel: no font is read once the walls are up");
+        const QString fonts = m_dir.filePath(QStringLiteral("my fonts"));
+        QVERIFY(QDir().mkpath(fonts));
+        const QString font = fonts + QStringLiteral("/mine.ttf");
+        QFile::remove(font);
+        QVERIFY(QFile::copy(m_font, font));
+        const QString conf = m_dir.filePath(QStringLiteral("fonts.conf"));
+        QFile f(conf);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("<?xml version=\"1.0\"?>\n<fontconfig>\n  <include ignore_missing=\"yes\">/etc/fonts/fonts.conf</include>\n  <dir>"
+                + fonts.toHtmlEscaped().toUtf8() + "</dir>\n</fontconfig>\n");
+        f.close();
+        TrialDecoder d("zorva-metafile-decoder", false, m_picture, "FONTCONFIG_FILE=" + QFile::encodeName(conf));
+        QVERIFY2(d.ready(), "the decoder did not start");
+        int abi = -1;
+        QCOMPARE(d.attempt(Trial::OpenRead, 0, QFile::encodeName(font), &abi), 0);
+        QCOMPARE(abi, m_hostAbi);
+        QCOMPARE(d.attempt(Trial::OpenRead, 0, QFile::encodeName(m_secret), &abi), EACCES);
     }
 
     // Without Landlock no file opens at all once the walls are up, fonts

@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <fontconfig/fontconfig.h>
 
 int main(int argc, char** argv)
 {
@@ -21,5 +22,16 @@ int main(int argc, char** argv)
         QPainter p(&warm);
         p.drawText(0, 12, QStringLiteral("Ag"));
     }
+    // Font folders this system's configuration adds to the usual ones stay
+    // readable too.
+    std::vector<std::string> dirs;
+    for (FcStrList* list : {FcConfigGetFontDirs(nullptr), FcConfigGetCacheDirs(nullptr)}) {
+        if (!list)
+            continue;
+        while (FcChar8* dir = FcStrListNext(list))
+            dirs.emplace_back(reinterpret_cast<const char*>(dir));
+        FcStrListDone(list);
+    }
+    zorva::sandbox::addFontPlaces(dirs);
     return zorva::codecs::serve({.fonts = true, .threads = true});
 }

@@ -148,6 +148,12 @@ void addPlace(std::vector<std::string>& v, const char* base, const char* fallbac
 }
 
 int g_landlockInForce = 0;
+std::vector<std::string> g_addedPlaces;
+
+bool isBelow(const std::string& path, const std::string& dir)
+{
+    return path == dir || (path.size() > dir.size() && path.compare(0, dir.size(), dir) == 0 && path[dir.size()] == '/');
+}
 
 } // namespace
 
@@ -182,7 +188,23 @@ std::vector<std::string> fontPlaces()
     addPlace(v, std::getenv("XDG_CACHE_HOME"), "/.cache", "/fontconfig");
     addPlace(v, nullptr, "", "/.fontconfig");
     addPlace(v, std::getenv("XDG_CONFIG_HOME"), "/.config", "/fontconfig");
+    // Each folder once, none below another.
+    for (const std::string& place : g_addedPlaces) {
+        if (place.empty() || place[0] != '/')
+            continue;
+        const std::string p = place.size() > 1 && place.back() == '/' ? place.substr(0, place.size() - 1) : place;
+        bool known = false;
+        for (const std::string& have : v)
+            known = known || isBelow(p, have);
+        if (!known)
+            v.push_back(p);
+    }
     return v;
+}
+
+void addFontPlaces(const std::vector<std::string>& places)
+{
+    g_addedPlaces.insert(g_addedPlaces.end(), places.begin(), places.end());
 }
 
 bool enter(Allow allow)

@@ -19,8 +19,10 @@ struct Allow {
 int landlockAbi();
 
 // The folders and files a decoder that draws text may read: fonts,
-// fontconfig's configuration and caches.
+// fontconfig's configuration and caches, and those added.
 std::vector<std::string> fontPlaces();
+// Font folders the system's font configuration names beyond the usual ones.
+void addFontPlaces(const std::vector<std::string>& places);
 
 // From here on only the system calls a decoder needs: reading, writing to
 // the descriptors it already has, memory, signals and scheduling of its own
