@@ -2,8 +2,10 @@
 #include "platform/pictures/fdpass.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QThread>
 #include <QTimer>
 
@@ -39,6 +41,7 @@ constexpr const char* MetafileProgram = "zorva-metafile-decoder";
 struct Decoders {
     // Used on the GUI thread only.
     QString dir;
+    QString found;   // where they are when no place was set, once looked up
     int timeoutMs = Picture::TimeoutMs;
     // Started decoders waiting for the next load, one of each program, kept
     // by programs that show pictures for a living; the others start one for
@@ -79,7 +82,12 @@ Decoders& decoders()
 
 QString decoderDir()
 {
-    return decoders().dir.isEmpty() ? QCoreApplication::applicationDirPath() : decoders().dir;
+    Decoders& d = decoders();
+    if (!d.dir.isEmpty())
+        return d.dir;
+    if (d.found.isEmpty())
+        d.found = findPictureDecoders(QCoreApplication::applicationDirPath());
+    return d.found;
 }
 
 PictureFault faultOf(int32_t f)
@@ -539,6 +547,16 @@ void keepPictureDecoderReady()
 {
     decoders().keepSpare = true;
     PictureDecoder::startSpare();
+}
+
+QString findPictureDecoders(const QString& programDir)
+{
+    const QString relative = programDir + QStringLiteral("/" ZORVA_LIBEXEC_FROM_BIN "/zorva");
+    for (const QString& dir : {programDir, relative}) {
+        if (QFileInfo(dir + QLatin1Char('/') + QLatin1String(PictureProgram)).isExecutable())
+            return QDir::cleanPath(dir);
+    }
+    return QStringLiteral(ZORVA_DECODER_INSTALL_DIR);
 }
 
 void setPictureDecoderDir(const QString& dir)

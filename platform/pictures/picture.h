@@ -24,7 +24,7 @@ enum class PictureFault {
 class PictureDecoder;
 
 // A picture loaded from a file. Files are decoded in a separate, sandboxed
-// process (zorva-picture-decoder beside the program) that hands back only
+// process (zorva-picture-decoder, a helper program) that hands back only
 // pixels: no file can crash the program or take its memory. Loading learns
 // what the file is and its size; prepare() then gets the pixels at the size
 // they will be drawn, so a photograph shown small never costs its full size.
@@ -72,8 +72,13 @@ QStringList pictureFilePatterns();
 // Keeps a decoder process started ahead of the next load, so that opening a
 // picture does not wait for one to start. For programs that show pictures.
 void keepPictureDecoderReady();
-// Where the decoder programs are; by default the program's own directory.
+// Where the decoder programs are; by default findPictureDecoders() for the
+// program's own folder.
 void setPictureDecoderDir(const QString& dir);
+// Where the decoders are for a program in `programDir`: beside it in a build
+// tree; installed, in the folder for helper programs beside the program's own
+// (wherever a package put both), else the one the build was made for.
+QString findPictureDecoders(const QString& programDir);
 // How long one load or one decode may take, in ms (Picture::TimeoutMs unless set).
 void setPictureDecodeTimeout(int ms);
 // Told when a load begins and ends waiting with the event loop turning (the

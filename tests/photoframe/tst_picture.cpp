@@ -499,6 +499,38 @@ private slots:
         }
     }
 
+    // The decoders are helper programs: beside the program in a build tree,
+    // in libexec/zorva beside its bin folder when installed anywhere, else
+    // where this build installs them.
+    void decodersFound_data()
+    {
+        QTest::addColumn<QString>("decoderIn");   // relative to a scratch root; none: not there
+        QTest::addColumn<QString>("found");       // relative to it; "installed": the build's own place
+        QTest::newRow("build tree") << "bin" << "bin";
+        QTest::newRow("installed") << "libexec/zorva" << "libexec/zorva";
+        QTest::newRow("only in the wrong place") << "bin/zorva" << "installed";
+        QTest::newRow("nowhere near") << QString() << "installed";
+    }
+    void decodersFound()
+    {
+        QFETCH(QString, decoderIn);
+        QFETCH(QString, found);
+        QTemporaryDir root;
+        QVERIFY(QDir(root.path()).mkpath(QStringLiteral("bin")));
+        if (!decoderIn.isEmpty()) {
+            QVERIFY(QDir(root.path()).mkpath(decoderIn));
+            const QString exe = root.filePath(decoderIn + QStringLiteral("/zorva-picture-decoder"));
+            QVERIFY(writeFile(exe, "#!/bin/sh\n"));
+            QFile::setPermissions(exe, QFile::ReadOwner | QFile::ExeOwner);
+        }
+        const QString got = findPictureDecoders(root.filePath(QStringLiteral("bin")));
+        if (found == QLatin1String("installed")) {
+            QVERIFY2(got.endsWith(QLatin1String("/libexec/zorva")) && !got.startsWith(root.path()), qPrintable(got));
+        } else {
+            QCOMPARE(got, root.filePath(found));
+        }
+    }
+
     // A decoder that dies, hangs or is missing is a message, not the program's end.
     void decoderFailures_data()
     {
