@@ -2,7 +2,7 @@
 // Shows Homescape's desktop with the real host and idles on it. Reports the
 // CPU the process used as a share of one core, and for every change of the
 // clock's caption as painted, how many ms after the second boundary it came.
-#include "platform/runtime/program.h"
+#include "platform/statements/program.h"
 #include "platform/host/realhost.h"
 #include "shell/desktop.h"
 #include "shell/shell.h"

@@ -10,7 +10,7 @@
 //                                   libwmf's wmf2gd on the WMF (bench/metafile)
 #include "photoframe/photoframe.h"
 #include "photoframe/viewer.h"
-#include "platform/runtime/program.h"
+#include "platform/statements/program.h"
 #include "platform/zorva.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 #pragma once
-#include "platform/runtime/color.h"
-#include "platform/runtime/twips.h"
+#include "platform/base/color.h"
+#include "platform/base/twips.h"
 
 #include <QCursor>
 #include <QFont>

@@ -2,7 +2,7 @@
 #include "platform/host/commands.h"
 #include "platform/host/copydialog.h"
 #include "platform/host/printrender.h"
-#include "platform/host/services.h"
+#include "platform/statements/services.h"
 #include "platform/host/windowstate.h"
 
 #include <QApplication>

@@ -1,5 +1,5 @@
 #include "platform/pictures/units.h"
-#include "platform/runtime/twips.h"
+#include "platform/base/twips.h"
 
 namespace zorva {
 

@@ -1,8 +1,8 @@
 #pragma once
-#include "platform/runtime/color.h"
+#include "platform/base/color.h"
 #include "platform/controls/controls.h"
 #include "platform/runtime/runtime.h"
-#include "platform/runtime/twips.h"
+#include "platform/base/twips.h"
 
 #include <QCursor>
 #include <QKeySequence>

@@ -1,6 +1,6 @@
 #include "deskwork/deskwork.h"
 #include "deskwork/start.h"
-#include "platform/runtime/program.h"
+#include "platform/statements/program.h"
 
 int main(int argc, char** argv)
 {

@@ -1,6 +1,6 @@
 #include "dialboard/dialboard.h"
 #include "dialboard/settings.h"
-#include "platform/runtime/program.h"
+#include "platform/statements/program.h"
 
 int main(int argc, char** argv)
 {

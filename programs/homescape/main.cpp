@@ -1,5 +1,5 @@
 #include "forms.h"
-#include "platform/runtime/program.h"
+#include "platform/statements/program.h"
 #include "shell/splash.h"
 
 int main(int argc, char** argv)

@@ -1,4 +1,4 @@
-#include "platform/runtime/program.h"
+#include "platform/statements/program.h"
 #include "smallapps/notejot.h"
 #include "smallapps/smallapps.h"
 

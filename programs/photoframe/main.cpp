@@ -1,7 +1,7 @@
 #include "photoframe/photoframe.h"
 #include "photoframe/splash.h"
 #include "photoframe/viewer.h"
-#include "platform/runtime/program.h"
+#include "platform/statements/program.h"
 
 int main(int argc, char** argv)
 {

@@ -1,4 +1,4 @@
-#include "platform/runtime/program.h"
+#include "platform/statements/program.h"
 #include "smallapps/launcher/launcher.h"
 
 int main(int argc, char** argv)

@@ -1,7 +1,7 @@
 #include "webbrowser.h"
 #include "platform/host/host.h"
-#include "platform/host/services.h"
-#include "platform/runtime/twips.h"
+#include "platform/statements/services.h"
+#include "platform/base/twips.h"
 
 #include <QDir>
 #include <QGuiApplication>

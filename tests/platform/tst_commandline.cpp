@@ -1,6 +1,6 @@
 // The command line every program answers: --help, --version, Qt's own
 // options, and refusals, all read before any window or display exists.
-#include "platform/runtime/program.h"
+#include "platform/statements/program.h"
 
 #include <QTest>
 

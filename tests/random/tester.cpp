@@ -9,7 +9,7 @@
 #include "platform/controls/controls.h"
 #include "shell/browserloader.h"
 #include "platform/runtime/form.h"
-#include "platform/runtime/program.h"
+#include "platform/statements/program.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>

@@ -1,6 +1,6 @@
 #include "fakehost.h"
 #include "platform/runtime/runtime.h"
-#include "platform/host/services.h"
+#include "platform/statements/services.h"
 #include "platform/host/copy.h"
 
 #include <QCoreApplication>

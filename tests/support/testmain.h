@@ -1,6 +1,6 @@
 #pragma once
-#include "platform/runtime/program.h"
-#include "platform/host/services.h"
+#include "platform/statements/program.h"
+#include "platform/statements/services.h"
 
 #include <QApplication>
 #include <QTest>

@@ -1,4 +1,4 @@
-#include "platform/runtime/program.h"
+#include "platform/statements/program.h"
 #include "platform/controls/controls.h"
 #include "platform/host/realhost.h"
 #include "platform/runtime/runtime.h"

@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/host/services.h"
+#include "platform/statements/services.h"
 
 #include <QStringList>
 #include <functional>

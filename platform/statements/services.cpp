@@ -1,4 +1,4 @@
-#include "platform/host/services.h"
+#include "platform/statements/services.h"
 #include "platform/runtime/form.h"
 #include "platform/runtime/runtime.h"
 
