@@ -1,9 +1,17 @@
 #include "platform/controls/timer.h"
-#include "platform/runtime/runtime.h"
 
 #include <QDateTime>
 
 namespace zorva {
+
+namespace {
+Timer::TickSink g_sink = nullptr;
+}
+
+void Timer::setTickSink(TickSink sink)
+{
+    g_sink = sink;
+}
 
 Timer::Timer(QObject* parent) : QObject(parent)
 {
@@ -11,7 +19,10 @@ Timer::Timer(QObject* parent) : QObject(parent)
     connect(&m_timer, &QTimer::timeout, this, [this] {
         if (m_timer.isSingleShot())
             restart();   // the next boundary
-        rt().tick(this);
+        if (g_sink)
+            g_sink(this);
+        else
+            emit Tick();
     });
 }
 

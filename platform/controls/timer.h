@@ -22,6 +22,10 @@ public:
     void setEnabled(bool on);
     void stop();          // the form is going away
     bool isActive() const { return m_timer.isActive(); }
+    // Where ticks go: the runtime installs the place that holds them back
+    // while a handler runs. Without one a tick is delivered at once.
+    using TickSink = void (*)(Timer*);
+    static void setTickSink(TickSink sink);
     // For a handler that shows the time of day to the second, so that no
     // tick in between could change what it shows: an Interval below a second
     // then ticks just after each second boundary instead.

@@ -13,6 +13,9 @@ namespace {
 // starts meanwhile wait for the one that is loading.
 [[maybe_unused]] const bool picturesWaitThroughRuntime =
     (setPictureWaitHooks([] { rt().beginWait(); }, [] { rt().endWait(); }), true);
+// Timers hand their ticks to the runtime from the start, so none ever
+// interrupts a running handler.
+[[maybe_unused]] const bool ticksThroughRuntime = (Timer::setTickSink([](Timer* t) { rt().tick(t); }), true);
 } // namespace
 
 Runtime& Runtime::instance()
