@@ -54,4 +54,12 @@ void CommandButton::paintEvent(QPaintEvent*)
     }
 }
 
+void CommandButton::declare(const QString& caption, const Props& props)
+{
+    setCaption(caption);
+    setGraphical(props.graphical || !props.picture.isEmpty());
+    if (!props.picture.isEmpty())
+        setPicture(loadImage(props.picture, props.mask));
+}
+
 } // namespace zorva

@@ -13,6 +13,8 @@ class CommandButton : public QPushButton {
     Q_PROPERTY(QString Caption READ caption WRITE setCaption)
 public:
     explicit CommandButton(QWidget* parent = nullptr);
+    // What its declaration line gives it: caption and the properties that apply.
+    void declare(const QString& caption, const Props& props);
     QString caption() const { return text(); }
     void setCaption(const QString& c) { setText(c); setAccessibleName(withoutAccessKey(c)); }
     void setPicture(const QPixmap& p) { m_picture = p; update(); }

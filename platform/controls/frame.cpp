@@ -40,4 +40,10 @@ void Frame::paintEvent(QPaintEvent*)
     }
 }
 
+void Frame::declare(const QString& caption, const Props& props)
+{
+    setCaption(caption);
+    setBorder(props.border);
+}
+
 } // namespace zorva

@@ -13,6 +13,8 @@ class Frame : public QFrame {
     Q_PROPERTY(QString Caption READ caption WRITE setCaption)
 public:
     explicit Frame(QWidget* parent = nullptr);
+    // What its declaration line gives it: caption and the properties that apply.
+    void declare(const QString& caption, const Props& props);
     QString caption() const { return m_caption; }
     void setCaption(const QString& c);
     void setBorder(bool on) { m_border = on; update(); }

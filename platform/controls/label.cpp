@@ -78,4 +78,10 @@ void Label::mouseDoubleClickEvent(QMouseEvent* e)
         emit DblClick();
 }
 
+void Label::declare(const QString& caption, const Props& props)
+{
+    setCaption(caption);
+    setAlignment(props.align);
+}
+
 } // namespace zorva

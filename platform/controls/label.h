@@ -14,6 +14,8 @@ class Label : public QFrame {
     Q_PROPERTY(QString Caption READ caption WRITE setCaption)
 public:
     explicit Label(QWidget* parent = nullptr);
+    // What its declaration line gives it: caption and the properties that apply.
+    void declare(const QString& caption, const Props& props);
     QString caption() const { return m_caption; }
     void setCaption(const QString& c);
     void setAlignment(Qt::Alignment a) { m_align = a; update(); }

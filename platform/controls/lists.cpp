@@ -127,4 +127,23 @@ void ComboBox::setText(const QString& t)
         setEditText(t);
 }
 
+void ListBox::declare(const QString& caption, const Props& props)
+{
+    (void)caption;
+    setSortedList(props.sorted);
+    for (const QString& i : props.items)
+        addItem(i);
+    setCurrentRow(-1);
+}
+
+void ComboBox::declare(const QString& caption, const Props& props)
+{
+    setDropDownList(props.dropDownList);
+    setSortedList(props.sorted);
+    for (const QString& i : props.items)
+        addItem(i);
+    setCurrentIndex(-1);
+    setText(caption);
+}
+
 } // namespace zorva

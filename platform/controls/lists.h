@@ -1,4 +1,6 @@
 #pragma once
+#include "platform/base/props.h"
+
 #include <QComboBox>
 #include <QListWidget>
 
@@ -9,6 +11,8 @@ class ListBox : public QListWidget {
     Q_OBJECT
 public:
     explicit ListBox(QWidget* parent = nullptr);
+    // What its declaration line gives it: caption and the properties that apply.
+    void declare(const QString& caption, const Props& props);
     void setSortedList(bool on) { m_sorted = on; if (on) sortItems(); }
     // AddItem: kept in order when the list is sorted.
     void addItem(const QString& text);
@@ -33,6 +37,8 @@ class ComboBox : public QComboBox {
     Q_PROPERTY(QString Text READ text WRITE setText)
 public:
     explicit ComboBox(QWidget* parent = nullptr);
+    // What its declaration line gives it: caption and the properties that apply.
+    void declare(const QString& caption, const Props& props);
     void setDropDownList(bool on);
     void setSortedList(bool on) { m_sorted = on; }
     bool sortedList() const { return m_sorted; }

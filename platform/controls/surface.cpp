@@ -190,4 +190,13 @@ void PictureBox::setPicture(const QPixmap& p)
     setAutoSize(m_autoSize);
 }
 
+void PictureBox::declare(const QString& caption, const Props& props)
+{
+    (void)caption;
+    setBorder(props.border);
+    setAutoSize(props.autoSize);
+    if (!props.picture.isEmpty())
+        setPicture(loadImage(props.picture, props.mask));
+}
+
 } // namespace zorva

@@ -61,6 +61,8 @@ class PictureBox : public Surface {
     Q_OBJECT
 public:
     explicit PictureBox(QWidget* parent = nullptr);
+    // What its declaration line gives it: caption and the properties that apply.
+    void declare(const QString& caption, const Props& props);
     void setAutoSize(bool on);
     void setBorder(bool on);
     void setPicture(const QPixmap& p);

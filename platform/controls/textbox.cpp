@@ -167,4 +167,13 @@ void TextBox::keyPressEvent(QKeyEvent* e)
     QPlainTextEdit::keyPressEvent(e);
 }
 
+void TextBox::declare(const QString& caption, const Props& props)
+{
+    setMultiLine(props.multiLine);
+    setScrollBars(props.scrollBars);
+    setMaxLength(props.maxLength);
+    setBorder(props.border);
+    setText(caption);
+}
+
 } // namespace zorva

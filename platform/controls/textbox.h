@@ -12,6 +12,8 @@ class TextBox : public QPlainTextEdit {
     Q_PROPERTY(QString Text READ text WRITE setText)
 public:
     explicit TextBox(QWidget* parent = nullptr);
+    // What its declaration line gives it: caption and the properties that apply.
+    void declare(const QString& caption, const Props& props);
     QString text() const { return toPlainText(); }
     void setText(const QString& t) { setPlainText(t); }
     void setMultiLine(bool on);

@@ -98,7 +98,7 @@ QSize Form::declaredWindowSize() const
     return QSize(px(m_props.place.width), px(m_props.place.height));
 }
 
-void Form::declare(QWidget* c, const char* name, const QString& caption, Twips place, const Props& props)
+void Form::declare(QWidget* c, const char* name, Twips place, const Props& props)
 {
     c->setObjectName(QString::fromLatin1(name));
     c->setProperty("declOrder", m_order++);
@@ -119,44 +119,6 @@ void Form::declare(QWidget* c, const char* name, const QString& caption, Twips p
     c->setEnabled(props.enabled);
     if (!props.visible)
         c->setVisible(false);
-
-    if (auto* l = qobject_cast<Label*>(c)) {
-        l->setCaption(caption);
-        l->setAlignment(props.align);
-    } else if (auto* b = qobject_cast<CommandButton*>(c)) {
-        b->setCaption(caption);
-        b->setGraphical(props.graphical || !props.picture.isEmpty());
-        if (!props.picture.isEmpty())
-            b->setPicture(loadImage(props.picture, props.mask));
-    } else if (auto* t = qobject_cast<TextBox*>(c)) {
-        t->setMultiLine(props.multiLine);
-        t->setScrollBars(props.scrollBars);
-        t->setMaxLength(props.maxLength);
-        t->setBorder(props.border);
-        t->setText(caption);
-    } else if (auto* f = qobject_cast<Frame*>(c)) {
-        f->setCaption(caption);
-        f->setBorder(props.border);
-    } else if (auto* p = qobject_cast<PictureBox*>(c)) {
-        p->setBorder(props.border);
-        p->setAutoSize(props.autoSize);
-        if (!props.picture.isEmpty())
-            p->setPicture(loadImage(props.picture, props.mask));
-    } else if (auto* lb = qobject_cast<ListBox*>(c)) {
-        lb->setSortedList(props.sorted);
-        for (const QString& i : props.items)
-            lb->addItem(i);
-        lb->setCurrentRow(-1);
-    } else if (auto* cb = qobject_cast<ComboBox*>(c)) {
-        cb->setDropDownList(props.dropDownList);
-        cb->setSortedList(props.sorted);
-        for (const QString& i : props.items)
-            cb->addItem(i);
-        cb->setCurrentIndex(-1);
-        cb->setText(caption);
-    } else if (auto* ck = qobject_cast<CheckBox*>(c)) {
-        ck->setCaption(caption);
-    }
 }
 
 Timer* Form::timer(const char* name, int interval, bool enabled, QObject* parent)

@@ -71,7 +71,10 @@ protected:
     template <class T>
     T* make(const char* name, const QString& caption, Twips place, const Props& props = {}, QWidget* parent = nullptr) {
         auto* c = new T(parent ? parent : m_client);
-        declare(c, name, caption, place, props);
+        declare(c, name, place, props);
+        // Then what is the control's own: each kind applies what concerns it.
+        if constexpr (requires { c->declare(caption, props); })
+            c->declare(caption, props);
         return c;
     }
     Timer* timer(const char* name, int interval, bool enabled = true, QObject* parent = nullptr);
@@ -99,7 +102,7 @@ protected:
     void resizeEvent(QResizeEvent* e) override;
 
 private:
-    void declare(QWidget* c, const char* name, const QString& caption, Twips place, const Props& props);
+    void declare(QWidget* c, const char* name, Twips place, const Props& props);
     void restack(QWidget* container);
     void placeAtStart();
 
