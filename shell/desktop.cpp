@@ -142,7 +142,7 @@ void Form11::on_MNUnew_Click() {}
 void Form11::on_MNWh_Click() { colour(White); }
 void Form11::on_mbw_Click() { colour(Blue); }
 void Form11::on_bmg_Click() { colour(Green); }
-void Form11::on_mnufilepr_Click() { printer().printForm(*this); }
+void Form11::on_mnufilepr_Click() { printer().printForm(*client()); }
 void Form11::on_mnushut_Click() { rt().show("Form2"); }
 void Form11::on_mnuecopy_Click() { rt().show("frmcopy"); }
 void Form11::on_mnyvs_Click() { showIcons(false); }

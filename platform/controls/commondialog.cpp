@@ -1,11 +1,25 @@
 #include "platform/controls/commondialog.h"
 #include "platform/host/host.h"
-#include "platform/runtime/runtime.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
 
 namespace zorva {
+
+namespace {
+CommonDialog::EndCheck g_endCheck = nullptr;
+
+void checkEnd()
+{
+    if (g_endCheck)
+        g_endCheck();
+}
+} // namespace
+
+void CommonDialog::setEndCheck(EndCheck check)
+{
+    g_endCheck = check;
+}
 
 CommonDialog::CommonDialog(const char* name, QObject* parent) : QObject(parent)
 {
@@ -57,9 +71,10 @@ QString CommonDialog::hostFilter() const
 bool CommonDialog::showOpen()
 {
     const QString folder = m_fileName.isEmpty() ? QString() : QFileInfo(m_fileName).absolutePath();
+    checkEnd();
     const QString chosen = host().openFileName(m_title, hostFilter(), folder);
     // The program may have been ended while the dialog was open.
-    rt().leaveIfEnded();
+    checkEnd();
     if (chosen.isEmpty())
         return false;
     m_fileName = chosen;

@@ -31,6 +31,11 @@ public:
     // ShowOpen, modal. False when cancelled: FileName and FileTitle stay as they were.
     bool showOpen();
 
+    // Run before and after the modal dialog: the runtime installs what
+    // leaves the calling handler when the program has ended.
+    using EndCheck = void (*)();
+    static void setEndCheck(EndCheck check);
+
     // Filter as the host's dialog takes it: "description (patterns)" entries
     // joined by ";;", with "All files (*)" last unless an entry lists everything.
     QString hostFilter() const;

@@ -2,7 +2,6 @@
 #include "platform/host/commands.h"
 #include "platform/host/copydialog.h"
 #include "platform/host/printrender.h"
-#include "platform/statements/services.h"
 #include "platform/host/windowstate.h"
 
 #include <QApplication>
@@ -127,7 +126,7 @@ void RealHost::openDocument(const QString& fileOrUrl)
 void RealHost::print(const PrintJob& job)
 {
     QPrinter printer(QPrinter::HighResolution);
-    const QString title = app().title.trimmed();
+    const QString title = m_title.trimmed();
     const QPrinterInfo info = QPrinterInfo::defaultPrinter();
     if (info.isNull()) {
         // No printer here: the page is kept as a PDF file in the documents folder.
@@ -144,17 +143,17 @@ void RealHost::print(const PrintJob& job)
         if (!writePdf(job, pdf, printer.pageLayout(), printer.resolution(), title, &why)) {
             messageBox(QStringLiteral("No printer is set up, and the page could not be saved as %1.\n%2")
                            .arg(QDir::toNativeSeparators(pdf), why),
-                       MsgError, app().title);
+                       MsgError, m_title);
             return;
         }
         messageBox(QStringLiteral("No printer is set up, so the page was saved as %1").arg(QDir::toNativeSeparators(pdf)),
-                   MsgInfo, app().title);
+                   MsgInfo, m_title);
         return;
     }
     printer.setPrinterName(info.printerName());
     printer.setDocName(title);
     if (renderPrintJob(job, printer) == 0)
-        messageBox(QStringLiteral("The document could not be printed."), MsgError, app().title);
+        messageBox(QStringLiteral("The document could not be printed."), MsgError, m_title);
 }
 
 void RealHost::setClipboardText(const QString& text)

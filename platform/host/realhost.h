@@ -10,6 +10,8 @@ namespace zorva {
 // programs of this desktop, and a registry that knows only what this desktop offers.
 class RealHost : public Host {
 public:
+    // title: the program's, for printed documents and the printer's messages.
+    explicit RealHost(const QString& title = {}) : m_title(title) {}
     void beep() override;
     int messageBox(const QString& text, int style, const QString& title) override;
     int pageMessageBox(QWidget* window, const QString& text, int style, const QString& title, bool offerQuiet,
@@ -28,6 +30,7 @@ public:
     void showCopyProgress(CopyProgress& progress, const QString& source, const QString& target) override;
 
 private:
+    QString m_title;
     RegistryView m_registry;
 };
 

@@ -1,4 +1,5 @@
 #include "platform/runtime/runtime.h"
+#include "platform/controls/commondialog.h"
 #include "platform/controls/controls.h"
 #include "platform/runtime/form.h"
 #include "platform/pictures/picture.h"
@@ -16,6 +17,8 @@ namespace {
 // Timers hand their ticks to the runtime from the start, so none ever
 // interrupts a running handler.
 [[maybe_unused]] const bool ticksThroughRuntime = (Timer::setTickSink([](Timer* t) { rt().tick(t); }), true);
+// A handler that opened a dialog is left once the program has ended.
+[[maybe_unused]] const bool dialogsCheckEnd = (CommonDialog::setEndCheck([] { rt().leaveIfEnded(); }), true);
 } // namespace
 
 Runtime& Runtime::instance()

@@ -174,7 +174,7 @@ int runProgram(int argc, char** argv, const AppInfo& info, const CommandLine& cl
     applySuiteLook();
     app() = info;
 
-    RealHost realHost;
+    RealHost realHost(info.title);
     setHost(&realHost);
     rt().setQuit([] { QCoreApplication::exit(0); });
     rt().dispatch(start);

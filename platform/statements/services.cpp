@@ -1,57 +1,25 @@
 #include "platform/statements/services.h"
-#include "platform/runtime/form.h"
 #include "platform/runtime/runtime.h"
 
 #include <QCoreApplication>
 #include <QLocale>
+#include <QWidget>
 
 namespace zorva {
 
 namespace {
-Host* g_host = nullptr;
-}
-
-Host& host()
+// A handler still running after End (it raised the event that ended the
+// program) reaches the host no more.
+Host& reach()
 {
-    Q_ASSERT_X(g_host, "zorva::host", "no host installed");
-    // A handler still running after End (it raised the event that ended the
-    // program) reaches the host no more.
     rt().leaveIfEnded();
-    return *g_host;
+    return host();
 }
-
-Host* setHost(Host* h)
-{
-    return std::exchange(g_host, h);
-}
+} // namespace
 
 QString AppInfo::path() const
 {
     return QCoreApplication::applicationDirPath();
-}
-
-long Host::regOpenKey(quint32, const QString&, quint32, quint32, RegKey* key)
-{
-    if (key)
-        *key = 0;
-    return RegFileNotFound;
-}
-
-long Host::regQueryValue(RegKey, const QString&, quint32*, char*, quint32*)
-{
-    return RegInvalidHandle;
-}
-
-long Host::regCloseKey(RegKey)
-{
-    return RegInvalidHandle;
-}
-
-int Host::pageMessageBox(QWidget*, const QString& text, int style, const QString& title, bool, bool* quiet)
-{
-    if (quiet)
-        *quiet = false;
-    return messageBox(text, style, title);
 }
 
 AppInfo& app()
@@ -62,7 +30,7 @@ AppInfo& app()
 
 int msgBox(const QString& text, int style, const QString& title)
 {
-    const int r = host().messageBox(text, style, title.isEmpty() ? app().title : title);
+    const int r = reach().messageBox(text, style, title.isEmpty() ? app().title : title);
     rt().leaveIfEnded();
     return r;
 }
@@ -70,7 +38,7 @@ int msgBox(const QString& text, int style, const QString& title)
 void beep(int times)
 {
     for (int i = 0; i < times; ++i)
-        host().beep();
+        reach().beep();
 }
 
 bool tryLaunch(const QString& commandLine, WindowState state)
@@ -78,13 +46,13 @@ bool tryLaunch(const QString& commandLine, WindowState state)
     // An empty command line names no program: nothing to ask the host.
     if (commandLine.trimmed().isEmpty())
         return false;
-    return host().launch(commandLine, state, nullptr);
+    return reach().launch(commandLine, state, nullptr);
 }
 
 void launch(const QString& commandLine, WindowState state)
 {
     QString why;
-    if (commandLine.trimmed().isEmpty() || !host().launch(commandLine, state, &why)) {
+    if (commandLine.trimmed().isEmpty() || !reach().launch(commandLine, state, &why)) {
         QString text = QStringLiteral("\"%1\" could not be started.").arg(commandLine);
         if (!why.isEmpty())
             text += QLatin1Char(' ') + why;
@@ -94,7 +62,7 @@ void launch(const QString& commandLine, WindowState state)
 
 void openDocument(const QString& fileOrUrl)
 {
-    host().openDocument(fileOrUrl);
+    reach().openDocument(fileOrUrl);
 }
 
 namespace {
@@ -133,12 +101,12 @@ QString timeText(const QTime& t)
 
 QString currentTimeText()
 {
-    return timeText(host().now().time());
+    return timeText(reach().now().time());
 }
 
 void setClipboardText(const QString& text)
 {
-    host().setClipboardText(text);
+    reach().setClipboardText(text);
 }
 
 Printer& printer()
@@ -161,15 +129,15 @@ void Printer::endDoc()
     if (m_job.isEmpty())
         return;
     const PrintJob job = std::exchange(m_job, {});
-    host().print(job);
+    reach().print(job);
 }
 
-void Printer::printForm(Form& form)
+void Printer::printForm(QWidget& area)
 {
     PrintItem page;
     page.kind = PrintItem::Kind::Image;
-    page.image = form.client()->grab().toImage();
-    host().print(PrintJob{page});
+    page.image = area.grab().toImage();
+    reach().print(PrintJob{page});
 }
 
 } // namespace zorva

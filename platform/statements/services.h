@@ -4,9 +4,9 @@
 #include <QImage>
 #include <QString>
 
-namespace zorva {
+class QWidget;
 
-class Form;
+namespace zorva {
 
 // What the running program knows of itself.
 struct AppInfo {
@@ -50,8 +50,8 @@ public:
     double fontSize() const { return m_fontSize; }
     void setFontSize(double points) { m_fontSize = points; }
     void endDoc();
-    // One page holding the form's client area as shown.
-    void printForm(Form& form);
+    // One page holding a window's area as shown (a form's client area).
+    void printForm(QWidget& area);
     bool hasPendingDocument() const { return !m_job.isEmpty(); }
     void reset() { m_job.clear(); m_fontSize = DefaultFontSize; }
 private:

@@ -27,6 +27,7 @@ namespace {
 // The real host with its message boxes written down instead of shown.
 class RealHostTold : public RealHost {
 public:
+    RealHostTold() : RealHost(app().title) {}
     QList<test::FakeHost::Message> messages;
     int messageBox(const QString& text, int style, const QString& title) override
     {
