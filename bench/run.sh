@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Runs the benchmarks by hand and prints their ratios:
+# Runs the benchmarks by hand and prints their ratios (bench/README.md):
 #   bench/run.sh [build-dir]       (default build/release; built if missing)
 # Start-up and the clock run on a private Xvfb without a window manager.
 set -euo pipefail
@@ -18,10 +18,17 @@ export XDG_RUNTIME_DIR=$(mktemp -d)
 
 median() { sort -n | awk '{a[NR]=$1} END {m=(NR%2)?a[(NR+1)/2]:(a[NR/2]+a[NR/2+1])/2; printf "%.1f", m}'; }
 
-echo "== start-up: exec to first window shown, median of 15 runs"
+echo "== start-up: exec to first window shown, median of 15 runs each, interleaved"
 "$B/bin/bench_startup" 2 "$B/bin/bench_minimal_qt" >/dev/null   # warm the caches
-ref=$("$B/bin/bench_startup" 15 "$B/bin/bench_minimal_qt" | median)
-hs=$("$B/bin/bench_startup" 15 "$B/bin/homescape" | median)
+"$B/bin/bench_startup" 2 "$B/bin/homescape" >/dev/null
+T=$(mktemp -d)
+for i in $(seq 15); do
+  "$B/bin/bench_startup" 1 "$B/bin/bench_minimal_qt" >>"$T/ref"
+  "$B/bin/bench_startup" 1 "$B/bin/homescape" >>"$T/hs"
+done
+ref=$(median <"$T/ref")
+hs=$(median <"$T/hs")
+rm -rf "$T"
 echo "minimal Qt program: ${ref} ms"
 echo "homescape splash:   ${hs} ms"
 awk -v a="$hs" -v b="$ref" 'BEGIN { printf "ratio: %.2f (target <= 1.1)\n", a / b }'

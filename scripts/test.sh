@@ -22,7 +22,7 @@ cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DZORVA_TESTS=ON
 cmake --build build/release -j "$(nproc)" --target zorva_random
 release=0
 ctest --test-dir build/release --output-on-failure -j 2 -L random || release=$?
-# Benchmarks are run by hand (bench/README.md), never as tests.
+# Benchmarks are run by hand with bench/run.sh (bench/README.md), never as tests.
 status=0
 ctest --test-dir build/test --output-on-failure -j 2 -LE bench || status=$?
 [ "$release" -eq 0 ] || echo "The Release build's tests failed (their summary is above the last one)."
