@@ -4,6 +4,10 @@ include(GNUInstallDirs)
 
 set(ZORVA_ASSETS "${CMAKE_SOURCE_DIR}/assets")
 
+# The platform library and the browser module: private to the suite, in a
+# folder of its own that the programs name in their run path.
+set(ZORVA_PRIVATE_LIBDIR lib/zorva)
+
 # A static window library: every .cpp/.h in the folder, plus the images of
 # assets/<folder> compiled in under the prefix /<folder>.
 function(zorva_window_library target folder)
@@ -42,7 +46,8 @@ function(zorva_program target)
   if(P_OUTPUT_NAME)
     set_target_properties(${target} PROPERTIES OUTPUT_NAME "${P_OUTPUT_NAME}")
   endif()
-  set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/bin")
+  set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/bin"
+                        INSTALL_RPATH "$ORIGIN/../${ZORVA_PRIVATE_LIBDIR}")
   set_property(GLOBAL APPEND PROPERTY ZORVA_PROGRAMS ${target})
   install(TARGETS ${target} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   if(P_DESKTOP)
@@ -100,13 +105,4 @@ function(zorva_e2e name script)
     LABELS e2e
     TIMEOUT 120
     ENVIRONMENT "ZORVA_BIN=${CMAKE_BINARY_DIR}/bin;ZORVA_ARTIFACTS=${CMAKE_BINARY_DIR}/artifacts;${ZORVA_SANITIZER_ENV}")
-endfunction()
-
-# A program that loads window modules (the browser): every platform symbol is
-# linked in and exported to the modules, which use the program's one runtime
-# and host rather than copies of their own.
-function(zorva_export_platform target)
-  target_link_options(${target} PRIVATE
-    "LINKER:--whole-archive" "$<TARGET_FILE:zorva_platform>" "LINKER:--no-whole-archive"
-    "LINKER:--dynamic-list=${CMAKE_SOURCE_DIR}/cmake/zorva-exports.list")
 endfunction()

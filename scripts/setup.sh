@@ -38,6 +38,8 @@ PACKAGES=(
   libwmf-bin
   # the metafile decoder asks fontconfig which folders hold fonts
   libfontconfig-dev
+  # the source layout (.clang-format)
+  clang-format
 )
 
 missing=()
