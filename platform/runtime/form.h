@@ -8,6 +8,7 @@
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QWidget>
 
 namespace zorva {
@@ -85,14 +86,23 @@ protected:
     // Binds a control's event to a handler of this form.
     template <class S, class Sig, class C, class... A>
     void on(S* sender, Sig signal, void (C::*handler)(A...)) {
-        C* self = static_cast<C*>(this);
+        // A handler held back by a wait may come after its form was unloaded.
+        QPointer<C> self = static_cast<C*>(this);
         QObject::connect(sender, signal, this, [self, handler](A... a) {
-            rt().dispatch([self, handler, a...] { (self->*handler)(a...); });
+            rt().dispatch([self, handler, a...] {
+                if (self && !rt().isUnloaded(self))
+                    (self->*handler)(a...);
+            });
         });
     }
     template <class C> void on(QAction* action, void (C::*handler)()) {
-        C* self = static_cast<C*>(this);
-        QObject::connect(action, &QAction::triggered, this, [self, handler] { rt().dispatch([self, handler] { (self->*handler)(); }); });
+        QPointer<C> self = static_cast<C*>(this);
+        QObject::connect(action, &QAction::triggered, this, [self, handler] {
+            rt().dispatch([self, handler] {
+                if (self && !rt().isUnloaded(self))
+                    (self->*handler)();
+            });
+        });
     }
     // The form's own surface: Click and MouseMove.
     template <class C> void onClick(void (C::*handler)()) { on(m_client, &Surface::Click, handler); }

@@ -5,6 +5,7 @@
 #include "platform/pictures/picture.h"
 
 #include <QApplication>
+#include <algorithm>
 #include <exception>
 
 namespace zorva {
@@ -114,6 +115,11 @@ void Runtime::unload(Form* f)
     f->deleteLater();
     m_unloaded.removeIf([](const QPointer<Form>& p) { return p.isNull(); });
     m_unloaded << f;
+}
+
+bool Runtime::isUnloaded(const Form* f) const
+{
+    return std::any_of(m_unloaded.begin(), m_unloaded.end(), [f](const QPointer<Form>& p) { return p.data() == f; });
 }
 
 void Runtime::dispatch(const std::function<void()>& handler)

@@ -53,6 +53,8 @@ public:
     void hide(Form* f);
     void unload(Form* f);
     QList<Form*> loadedForms() const;
+    // Unloaded and not yet deleted: its controls' events are no longer handled.
+    bool isUnloaded(const Form* f) const;
 
     // Runs one event handler with the program's rules around it. During a
     // wait the handler is kept and run later, so it must own what it uses.

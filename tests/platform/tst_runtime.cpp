@@ -328,6 +328,29 @@ private slots:
         QTRY_VERIFY(n.ticks > 0);
     }
 
+    // The waiting handler unloads the form whose click was held meanwhile:
+    // the held handler has nothing left to run on.
+    void clickHeldForAnUnloadedFormIsDropped()
+    {
+        test::HostScope scope;
+        rt().show<FormA>();   // keeps the program alive after FormN goes
+        FormN& n = rt().show<FormN>();
+        n.next = QStringLiteral("clicked");
+        QPointer<FormN> gone = &n;
+        rt().dispatch([&] {
+            rt().beginWait();
+            QTest::mouseClick(n.Command1, Qt::LeftButton);
+            rt().endWait();
+            rt().unload(&n);
+            g_log << "handler done";
+        });
+        QTRY_VERIFY(!gone);
+        QTest::qWait(20);
+        QCOMPARE(g_log, QStringList{"handler done"});
+        QCOMPARE(scope.host.beeps, 0);
+        QVERIFY(!rt().ended());
+    }
+
     void modalBoxLeftWhenProgramEnds()
     {
         // A message box whose program ended meanwhile returns into no handler.
