@@ -2,11 +2,25 @@
 
 include(GNUInstallDirs)
 
-set(ZORVA_ASSETS "${CMAKE_SOURCE_DIR}/assets")
+# The Debian packages (cmake/package.cmake): what is installed goes into the
+# suite's package unless its install rule names another component.
+set(ZORVA_PACKAGE_VERSION 11.10.8050)
+set(ZORVA_SUITE_PACKAGE zorva-system)
+set(ZORVA_BROWSER_PACKAGE zorva-browser)
+set(CMAKE_INSTALL_DEFAULT_COMPONENT_NAME suite)
 
 # The platform library and the browser module: private to the suite, in a
-# folder of its own that the programs name in their run path.
-set(ZORVA_PRIVATE_LIBDIR lib/zorva)
+# folder of its own that the programs name in their run path, in the build
+# tree as installed (bin/../<this>). Debian's folder for a package's private
+# libraries, which the dynamic linker's cache leaves alone: no package runs
+# ldconfig.
+if(CMAKE_LIBRARY_ARCHITECTURE)
+  set(ZORVA_PRIVATE_LIBDIR lib/${CMAKE_LIBRARY_ARCHITECTURE}/zorva)
+else()
+  set(ZORVA_PRIVATE_LIBDIR lib/zorva)
+endif()
+
+set(ZORVA_ASSETS "${CMAKE_SOURCE_DIR}/assets")
 
 # A static window library: every .cpp/.h in the folder, plus the images of
 # assets/<folder> compiled in under the prefix /<folder>.

@@ -3,6 +3,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QLibrary>
 
 namespace zorva::shell {
@@ -20,7 +21,8 @@ QString browserModulePath()
 {
     if (!modulePath().isEmpty())
         return modulePath();
-    return QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("../lib/zorva/zorva-browser.so"));
+    return QDir(QCoreApplication::applicationDirPath())
+        .absoluteFilePath(QStringLiteral("../" ZORVA_PRIVATE_LIBDIR "/zorva-browser.so"));
 }
 
 void setBrowserModulePath(const QString& path)
@@ -37,6 +39,14 @@ Form* loadBrowser()
     if (!make || loadedFrom != path) {
         // Told before the engine is loaded, it expects to be started late.
         QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+        // Packaged systems install the module apart from the suite.
+        if (!QFileInfo::exists(path)) {
+            msgBox(QStringLiteral("Zorva Browser could not be started: it is not installed.\n"
+                                  "Install the package %1 to add it.")
+                       .arg(QStringLiteral(ZORVA_BROWSER_PACKAGE)),
+                   MsgError);
+            return nullptr;
+        }
         QLibrary module(path);
         module.setLoadHints(QLibrary::ResolveAllSymbolsHint);
         if (!module.load()) {

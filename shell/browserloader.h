@@ -12,7 +12,8 @@ namespace zorva::shell {
 // the engine until then. Makes "frmBrowser" known to the runtime.
 void registerBrowser();
 
-// Where the module is looked for: lib/zorva beside the program's bin folder.
+// Where the module is looked for: the suite's private library folder
+// (lib/<architecture>/zorva) beside the program's bin folder.
 QString browserModulePath();
 void setBrowserModulePath(const QString& path);   // tests
 

@@ -10,8 +10,10 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 B=${1:-build/release}
 RUNS=${2:-15}
-[ -x "$B/bin/bench_x11" ] && [ -x "$B/bin/bench_startup" ] && [ -f "$B/lib/zorva/zorva-browser.so" ] ||
+module=$(cd "$B" && ls lib/*/zorva/zorva-browser.so lib/zorva/zorva-browser.so 2>/dev/null | head -n1 || true)
+[ -x "$B/bin/bench_x11" ] && [ -x "$B/bin/bench_startup" ] && [ -n "$module" ] ||
     cmake --build "$B" --target homescape zorva_browser bench_startup bench_x11 >/dev/null
+module=$(cd "$B" && ls lib/*/zorva/zorva-browser.so lib/zorva/zorva-browser.so 2>/dev/null | head -n1)
 [ -n "${DISPLAY:-}" ] || { echo "no DISPLAY"; exit 2; }
 
 W=$(mktemp -d)
@@ -20,8 +22,8 @@ trap 'for p in "${PIDS[@]:-}"; do [ -n "$p" ] && kill "$p" 2>/dev/null; done; rm
 median() { sort -n | awk '{a[NR]=$1} END {m=(NR%2)?a[(NR+1)/2]:(a[NR/2]+a[NR/2+1])/2; printf "%.1f", m}'; }
 
 # Two installs of the same program: one with the module, one without.
-mkdir -p "$W/with/bin" "$W/with/lib/zorva" "$W/without/bin"
-cp "$B/bin/homescape" "$W/with/bin/"; cp "$B/lib/zorva/zorva-browser.so" "$W/with/lib/zorva/"
+mkdir -p "$W/with/bin" "$W/with/$(dirname "$module")" "$W/without/bin"
+cp "$B/bin/homescape" "$W/with/bin/"; cp "$B/$module" "$W/with/$module"
 cp "$B/bin/homescape" "$W/without/bin/"
 
 echo "== start-up: exec to the splash shown, median of $RUNS runs each, interleaved"

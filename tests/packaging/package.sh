@@ -1,36 +1,71 @@
 #!/usr/bin/env bash
-# Builds the Debian package from the build folder, unpacks it into a scratch
-# root and checks what a user's system gets: each program with its desktop
-# entry, icons at every size, AppStream metadata and manual page (both
-# validators pass), dependencies computed and the run-time plugins named,
-# every binary's libraries found, and an installed program answering
-# --version. Arguments: the deliverables (target names).
+# Builds the Debian packages from the build folder and checks what a user's
+# system gets: Debian's own checker finds no error and no warning; the
+# suite's package does not pull in the web engine (it recommends the
+# browser's package, which does); each program has its desktop entry, icons
+# at every size, AppStream metadata and manual page (both validators pass);
+# every binary finds its libraries; an installed program answers --version;
+# and installed Homescape, asked for its browser window, names the package
+# to install when the browser's package is absent and opens the window when
+# it is there. Arguments: the deliverables (target names).
 set -uo pipefail
 : "${ZORVA_BUILD:?ZORVA_BUILD must name the build folder}"
 : "${ZORVA_ICON_SIZES:?}"
+: "${ZORVA_SUITE_PACKAGE:?}"
+: "${ZORVA_BROWSER_PACKAGE:?}"
+here=$(cd "$(dirname "$0")" && pwd)
 fail() { echo "FAIL: $*" >&2; exit 1; }
 [ $# -gt 0 ] || fail "no programs named"
 
 work=$(mktemp -d); trap 'rm -rf "$work"' EXIT
 cpack --config "$ZORVA_BUILD/CPackConfig.cmake" -G DEB -B "$work/out" >"$work/cpack.log" 2>&1 \
     || { cat "$work/cpack.log"; fail "cpack failed"; }
-deb=$(ls "$work"/out/*.deb 2>/dev/null | head -n1)
-[ -n "$deb" ] || fail "no .deb was made"
-echo "package: $(basename "$deb")"
+suite=$(ls "$work"/out/"${ZORVA_SUITE_PACKAGE}"_*.deb 2>/dev/null | head -n1)
+browser=$(ls "$work"/out/"${ZORVA_BROWSER_PACKAGE}"_*.deb 2>/dev/null | head -n1)
+[ -n "$suite" ] || fail "no $ZORVA_SUITE_PACKAGE package was made: $(ls "$work/out")"
+[ -n "$browser" ] || fail "no $ZORVA_BROWSER_PACKAGE package was made: $(ls "$work/out")"
+[ "$(ls "$work"/out/*.deb | wc -l)" -eq 2 ] || fail "packages other than the two: $(ls "$work/out")"
+echo "packages: $(basename "$suite") $(basename "$browser")"
+
+# Debian's checker, as a user would run it: errors and warnings fail,
+# informational tags are shown.
+lintian --display-info --tag-display-limit 0 "$suite" "$browser" >"$work/lintian.log" 2>&1
+sed 's/^/lintian: /' "$work/lintian.log"
+grep -qE '^[EW]: ' "$work/lintian.log" && fail "lintian reports errors or warnings"
 
 # Dependencies: computed from the binaries, plus what is loaded at run time.
-depends=$(dpkg-deb -f "$deb" Depends)
-echo "Depends: $depends"
+field() { dpkg-deb -f "$1" "$2"; }
+has() { grep -qE "(^|, )$1( |,|$)" <<<"$2"; }
+depends=$(field "$suite" Depends)
+echo "$ZORVA_SUITE_PACKAGE Depends: $depends"
 for d in libqt6widgets6 libqt6gui6 libqt6svg6 libc6 qt6-wayland fonts-liberation2; do
-    grep -qE "(^|, )$d( |,|$)" <<<"$depends" || fail "Depends lacks $d"
+    has "$d" "$depends" || fail "$ZORVA_SUITE_PACKAGE: Depends lacks $d"
+done
+grep -qi webengine <<<"$depends" && fail "$ZORVA_SUITE_PACKAGE depends on the web engine"
+has "$ZORVA_BROWSER_PACKAGE" "$(field "$suite" Recommends)" || fail "$ZORVA_SUITE_PACKAGE does not recommend $ZORVA_BROWSER_PACKAGE"
+bdepends=$(field "$browser" Depends)
+echo "$ZORVA_BROWSER_PACKAGE Depends: $bdepends"
+for d in libqt6webenginecore6 libqt6webenginewidgets6 "$ZORVA_SUITE_PACKAGE"; do
+    has "$d" "$bdepends" || fail "$ZORVA_BROWSER_PACKAGE: Depends lacks $d"
 done
 
-# Nothing outside /usr, nothing from the build machine.
-dpkg-deb -c "$deb" | awk '{print $6}' | grep -vE '^\./(usr(/.*)?)?$' && fail "files outside /usr"
-dpkg-deb -c "$deb" | grep -q "$ZORVA_BUILD" && fail "build paths in the package"
+contents() { dpkg-deb -c "$1" | awk '{print $6}'; }
+for deb in "$suite" "$browser"; do
+    pkg=$(field "$deb" Package)
+    files=$(contents "$deb")
+    # Nothing outside /usr, nothing from the build machine.
+    grep -vE '^\./(usr(/.*)?)?$' <<<"$files" && fail "$pkg: files outside /usr"
+    grep -q "$ZORVA_BUILD" <<<"$files" && fail "$pkg: build paths in the package"
+    for f in copyright changelog.gz; do
+        grep -qx "\./usr/share/doc/$pkg/$f" <<<"$files" || fail "$pkg: no /usr/share/doc/$pkg/$f"
+    done
+done
+# The engine's module is in its own package only.
+grep -q 'zorva-browser\.so' <<<"$(contents "$suite")" && fail "$ZORVA_SUITE_PACKAGE holds the browser module"
+grep -q 'zorva-browser\.so' <<<"$(contents "$browser")" || fail "$ZORVA_BROWSER_PACKAGE lacks the browser module"
 
 root="$work/root"
-dpkg -x "$deb" "$root" || fail "dpkg -x failed"
+dpkg -x "$suite" "$root" || fail "dpkg -x failed"
 usr="$root/usr"
 
 for t in "$@"; do
@@ -52,18 +87,57 @@ for t in "$@"; do
         || fail "$t: no AppStream metadata launches it"
 done
 appstreamcli validate --no-net "$usr"/share/metainfo/*.metainfo.xml || fail "AppStream metadata does not validate"
+# Only the programs are on the PATH; helpers have no manual page to go with them.
+for f in "$usr"/bin/*; do
+    [ -f "$usr/share/man/man1/$(basename "$f").1.gz" ] || fail "$(basename "$f") is on the PATH without a manual page"
+done
 
-# Every binary in the package finds its libraries on this system.
+# An installed program runs: no display needed for --version.
+first=$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$usr/share/applications/$1.desktop")
+out=$(env -u DISPLAY -u WAYLAND_DISPLAY "$usr/bin/$first" --version) || fail "installed $first --version failed"
+echo "installed $first --version: $out"
+grep -qE '^.+ [0-9]+\.[0-9]+\.[0-9]+$' <<<"$out" || fail "installed $first --version: '$out'"
+
+# Every binary of both packages finds its libraries on this system.
+dpkg -x "$browser" "$work/both" && dpkg -x "$suite" "$work/both" || fail "dpkg -x failed"
 while IFS= read -r f; do
     if file -b "$f" | grep -q '^ELF'; then
         missing=$(ldd "$f" 2>/dev/null | grep 'not found' || true)
         [ -z "$missing" ] || fail "$f: $missing"
     fi
-done < <(find "$root" -type f)
+done < <(find "$work/both" -type f)
 
-# An installed program runs: no display needed for --version.
-first=$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$usr/share/applications/$1.desktop")
-out=$(env -u DISPLAY -u WAYLAND_DISPLAY ASAN_OPTIONS=detect_leaks=0 "$usr/bin/$first" --version) || fail "installed $first --version failed"
-echo "installed $first --version: $out"
-grep -qE '^.+ [0-9]+\.[0-9]+\.[0-9]+$' <<<"$out" || fail "installed $first --version: '$out'"
+# Installed Homescape asked for its browser window, on a private display and
+# accessibility bus: first without the browser's package, then with it.
+export ZORVA_BIN="$usr/bin" ZORVA_ARTIFACTS="$ZORVA_BUILD/artifacts"
+source "$here/../e2e/lib.sh"
+set +e
+trap 'e2e_cleanup; rm -rf "$work"' EXIT
+e2e_start
+dbus-daemon --session --nofork --nopidfile --print-address=3 3>"$E2E_WORK/bus" >/dev/null 2>&1 &
+E2E_PIDS+=($!)
+for i in $(seq 50); do [ -s "$E2E_WORK/bus" ] && break; sleep 0.1; done
+[ -s "$E2E_WORK/bus" ] || fail "no session bus"
+export DBUS_SESSION_BUS_ADDRESS=$(head -n1 "$E2E_WORK/bus")
+export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_ACCESSIBILITY=1 NO_AT_BRIDGE=0
+gdbus call --session --dest org.a11y.Bus --object-path /org/a11y/bus \
+    --method org.freedesktop.DBus.Properties.Set org.a11y.Status IsEnabled '<true>' >/dev/null 2>&1
+
+ask_for_browser() {   # prints what opened
+    e2e_run "$usr/bin/homescape"
+    wait_window "Zorva Homescape" 20 >/dev/null || fail "installed Homescape showed no desktop"
+    /usr/bin/python3 "$here/press_button.py" "Zorva Homescape" "Zorva Homescape" "Zorva Browser"
+    local status=$?
+    kill "$APP_PID" 2>/dev/null
+    wait_exit 10 >/dev/null
+    return $status
+}
+opened=$(ask_for_browser) || fail "installed Homescape without $ZORVA_BROWSER_PACKAGE: $opened"
+echo "without $ZORVA_BROWSER_PACKAGE: $opened"
+grep -q "Install the package $ZORVA_BROWSER_PACKAGE" <<<"$opened" || fail "the message does not name $ZORVA_BROWSER_PACKAGE"
+
+dpkg -x "$browser" "$root" || fail "dpkg -x failed"
+opened=$(ask_for_browser) || fail "installed Homescape with $ZORVA_BROWSER_PACKAGE: $opened"
+echo "with $ZORVA_BROWSER_PACKAGE: $opened"
+grep -q "text: Address:" <<<"$opened" || fail "the browser window did not open"
 echo "PASS"

@@ -37,12 +37,15 @@ private slots:
     void missingModuleIsReported_data()
     {
         QTest::addColumn<QString>("module");
-        QTest::newRow("no such file") << QString("/nonexistent/zorva-browser.so");
-        QTest::newRow("not a module") << QString(QCoreApplication::applicationFilePath());
+        QTest::addColumn<QString>("says");
+        // Not installed: the user is told which package brings it.
+        QTest::newRow("no such file") << QString("/nonexistent/zorva-browser.so") << "Install the package zorva-browser";
+        QTest::newRow("not a module") << QString(QCoreApplication::applicationFilePath()) << "its module could not be loaded";
     }
     void missingModuleIsReported()
     {
         QFETCH(QString, module);
+        QFETCH(QString, says);
         test::HostScope scope;
         setBrowserModulePath(module);
         Form11& d = rt().show<Form11>();
@@ -51,6 +54,7 @@ private slots:
         QCOMPARE(scope.host.messages.size(), 1);
         QCOMPARE(scope.host.messages[0].style, int(MsgError));
         QVERIFY(scope.host.messages[0].text.startsWith("Zorva Browser could not be started"));
+        QVERIFY2(scope.host.messages[0].text.contains(says), qPrintable(scope.host.messages[0].text));
         QVERIFY(d.isVisible());
         QVERIFY(!rt().ended());
     }
