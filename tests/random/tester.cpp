@@ -245,6 +245,7 @@ private:
     bool m_quitCalled = false;
     bool m_inAction = false;
     int m_nestedRounds = 0;
+    QElapsedTimer m_nestedClock;
     QString m_readOnlyFault;
     QTimer m_nestedWatch;
     QTemporaryDir m_dir;
@@ -806,6 +807,17 @@ void Tester::answerNestedLoop()
 {
     if (!m_inAction || QThread::currentThread()->loopLevel() == 0)
         return;
+    // A loop that waits for work off the GUI thread (a picture loading)
+    // turns without anything to answer: only its time is limited.
+    const bool somethingToAnswer = QApplication::activePopupWidget() || QApplication::activeModalWidget()
+        || (QGuiApplication::focusWindow() && QTestPrivate::qtestMouseButtons);
+    if (!somethingToAnswer) {
+        if (!m_nestedClock.isValid())
+            m_nestedClock.start();
+        else if (m_nestedClock.elapsed() > 60000)
+            fail(QStringLiteral("a nested event loop does not end (60 s with nothing to answer)"));
+        return;
+    }
     if (++m_nestedRounds > 200) {
         fail(QStringLiteral("a nested event loop does not end (200 answers given)"));
         return;
@@ -848,6 +860,7 @@ void Tester::act(long index)
     m_index = index;
     m_inAction = true;
     m_nestedRounds = 0;
+    m_nestedClock.invalidate();
     g->lastEvent.store(nowMs());
     const int roll = m_rng.below(100);
     if (roll < 22) clickControl(false);
