@@ -39,7 +39,7 @@ PACKAGES=(
   # the metafile decoder asks fontconfig which folders hold fonts
   libfontconfig-dev
   # the source layout (.clang-format)
-  clang-format
+  clang-format-19
 )
 
 missing=()
