@@ -3,8 +3,14 @@
 namespace zorva::deskwork {
 
 Form18::Form18()
-    : Form({.caption = "Zorva Sketch", .back = LightGrey, .fore = Black, .icon = ":/deskwork/sketch.svg",
-            .border = Border::Sizable, .place = {165, 450, 6075, 5145}})
+    : Form({
+          .caption = "Zorva Sketch",
+          .back = LightGrey,
+          .fore = Black,
+          .icon = ":/deskwork/sketch.svg",
+          .border = Border::Sizable,
+          .place = {165, 450, 6075, 5145},
+      })
 {
     mendraw = menu("mendraw", "&Draw");
     mpix = item(mendraw, "mpix(1)", "&1 Pixel");

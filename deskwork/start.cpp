@@ -6,8 +6,15 @@ namespace zorva::deskwork {
 
 // The size is the client area's: Quit and About sit at its right and bottom edges.
 Form12::Form12()
-    : Form({.caption = "Zorva Deskwork", .back = LightGrey, .icon = ":/deskwork/deskwork.svg",
-            .picture = ":/deskwork/background.png", .border = Border::Sizable, .place = {60, 345, 5805, 5940}, .clientSize = true})
+    : Form({
+          .caption = "Zorva Deskwork",
+          .back = LightGrey,
+          .icon = ":/deskwork/deskwork.svg",
+          .picture = ":/deskwork/background.png",
+          .border = Border::Sizable,
+          .place = {60, 345, 5805, 5940},
+          .clientSize = true,
+      })
 {
     Command1 = make<CommandButton>("Command1", "Z&orva Word", {1320, 2040, 2175, 855}, {.back = LightGrey, .picture = ":/deskwork/word.png", .graphical = true});
     Command3 = make<CommandButton>("Command3", "&Zorva Sketch", {1320, 3000, 2175, 975}, {.back = LightGrey, .picture = ":/deskwork/sketch.png", .graphical = true});

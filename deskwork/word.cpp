@@ -7,8 +7,14 @@ namespace zorva::deskwork {
 
 // The size is the client area's, so that the text box's lower scroll bar shows whole.
 Form13::Form13()
-    : Form({.caption = "ZorvaWord", .back = LightGrey, .icon = ":/deskwork/word.svg",
-            .border = Border::None, .place = {150, 435, 6735, 7530}, .clientSize = true})
+    : Form({
+          .caption = "ZorvaWord",
+          .back = LightGrey,
+          .icon = ":/deskwork/word.svg",
+          .border = Border::None,
+          .place = {150, 435, 6735, 7530},
+          .clientSize = true,
+      })
 {
     Text1 = make<TextBox>("Text1", "", {240, 240, 6255, 7095}, {.border = false, .multiLine = true, .scrollBars = ScrollBars::Both});
 

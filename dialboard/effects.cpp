@@ -25,8 +25,15 @@ void paintDesktop(Color c)
 } // namespace
 
 Form9::Form9()
-    : Form({.caption = "ZorvaFX", .back = LightGrey, .icon = ":/dialboard/fx.svg", .place = {0, 0, 4680, 3195},
-            .clientSize = true, .centre = false, .hostPlaces = true})
+    : Form({
+          .caption = "ZorvaFX",
+          .back = LightGrey,
+          .icon = ":/dialboard/fx.svg",
+          .place = {0, 0, 4680, 3195},
+          .clientSize = true,
+          .centre = false,
+          .hostPlaces = true,
+      })
 {
     Label1 = make<Label>("Label1", "ZorvaFX", {480, 120, 3975, 495}, {.back = LightGrey, .font = sansSerif(24)});
     Label3 = make<Label>("Label3", "Customize Launcher ", {0, 720, 2055, 375}, Plain);

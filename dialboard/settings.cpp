@@ -9,8 +9,15 @@ const QString FontApplet = QStringLiteral("rundll32.exe shell32.dll,Control_RunD
 } // namespace
 
 Form0::Form0()
-    : Form({.caption = "Zorva Dialboard", .back = LightGrey, .icon = ":/dialboard/dialboard.svg", .pointer = Pointer::Custom,
-            .place = {0, 0, 8610, 6630}, .clientSize = true, .centre = true})
+    : Form({
+          .caption = "Zorva Dialboard",
+          .back = LightGrey,
+          .icon = ":/dialboard/dialboard.svg",
+          .pointer = Pointer::Custom,
+          .place = {0, 0, 8610, 6630},
+          .clientSize = true,
+          .centre = true,
+      })
 {
     Label1 = make<Label>("Label1", "Zorva Dialboard ", {120, 240, 5295, 495}, {.back = LightGrey, .font = sansSerif(18)});
     SSTab1 = make<TabContainer>("SSTab1", "", {0, 1320, 8535, 4695});
@@ -70,8 +77,15 @@ Form0::Form0()
     Label31 = make<Label>("Label31", "Zorva Monitors and Sound 7", {1080, 720, 5295, 495}, {.font = sansSerif(13.5)}, monitors);
     Picture1 = make<PictureBox>("Picture1", "", {240, 840, 855, 615}, {.border = false, .picture = ":/dialboard/monitor.svg"}, monitors);
     Combo1 = make<ComboBox>("Combo1", "", {960, 1560, 2415, 315},
-                            {.back = White, .fore = Black,
-                             .items = {"15AV", "19AV", "Unlisted", "iZorva (LCD)", "iZorva (CRT)", "iZorvaBook (LCD 800 x 800)", "iZorvaBook (LCD 1024 X 768)"}},
+                            {.back = White, .fore = Black, .items = {
+                                                               "15AV",
+                                                               "19AV",
+                                                               "Unlisted",
+                                                               "iZorva (LCD)",
+                                                               "iZorva (CRT)",
+                                                               "iZorvaBook (LCD 800 x 800)",
+                                                               "iZorvaBook (LCD 1024 X 768)",
+                                                           }},
                             monitors);
     Label17 = make<Label>("Label17", "Volume", {3720, 1560, 2175, 255}, {}, monitors);
     Slider1 = make<Slider>("Slider1", "", {3600, 1920, 4215, 375}, {}, monitors);

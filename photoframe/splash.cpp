@@ -14,8 +14,13 @@ Color highlightedText() { return fromQColor(QApplication::palette().color(QPalet
 } // namespace
 
 Form1::Form1()
-    : Form({.caption = "Form1", .picture = ":/photoframe/splash.png", .border = Border::None,
-            .place = {0, 0, 5745, 3255}, .inTaskbar = false})
+    : Form({
+          .caption = "Form1",
+          .picture = ":/photoframe/splash.png",
+          .border = Border::None,
+          .place = {0, 0, 5745, 3255},
+          .inTaskbar = false,
+      })
 {
     tmrCountDown = timer("tmrCountDown", 1000);
     Label9 = make<TransparentLabel>("Label9", "Zorva ", {255, 105, 1110, 345}, {.fore = 0x000040C0, .font = lucida(15.75)});

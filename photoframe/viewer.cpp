@@ -18,8 +18,13 @@ void setStartupPicture(const QString& path)
 }
 
 Form2::Form2()
-    : Form({.caption = "Zorva Photoframe", .back = LightGrey, .icon = ":/photoframe/photoframe.svg",
-            .place = {0, 0, 7530, 7620}, .clientSize = true})
+    : Form({
+          .caption = "Zorva Photoframe",
+          .back = LightGrey,
+          .icon = ":/photoframe/photoframe.svg",
+          .place = {0, 0, 7530, 7620},
+          .clientSize = true,
+      })
 {
     Label2 = make<Label>("Label2", "zorva ", {240, 120, 1095, 495}, {.back = LightGrey, .font = bold(13.5)});
     Label3 = make<Label>("Label3", "Photoframe", {1680, 120, 3975, 855}, {.back = LightGrey, .font = sansSerif(18)});
@@ -166,7 +171,8 @@ QString Form2::faultText(PictureFault fault, const QString& fileTitle)
         return QStringLiteral("The file \"%1\" could not be opened.").arg(fileTitle);
     case PictureFault::NotAPicture:
         return QStringLiteral("\"%1\" is not a picture that Zorva Photoframe can show. It shows bitmaps, icons, "
-                              "metafiles, JPEG, GIF and PNG pictures.").arg(fileTitle);
+                              "metafiles, JPEG, GIF and PNG pictures.")
+            .arg(fileTitle);
     case PictureFault::Damaged:
         return QStringLiteral("The picture \"%1\" is damaged or incomplete and cannot be shown.").arg(fileTitle);
     case PictureFault::TooLarge:

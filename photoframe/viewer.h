@@ -37,15 +37,23 @@ public:
     void HelpProc();
     static int HyperJump(const QString& target);
 
-    struct Extent { double width, height; };
-    struct Place { double left, top; };
+    struct Extent {
+        double width, height;
+    };
+    struct Place {
+        double left, top;
+    };
     static Extent FitToArea(double pictureWidth, double pictureHeight, double areaWidth, double areaHeight);
     static Place CenterInArea(double width, double height, double areaWidth, double areaHeight);
 
     // Where the draw routine puts a picture of this natural size (HiMetric):
     // its size in twips (single precision, as converted), the drawn size and
     // the left and top handed to the painter (single precision).
-    struct Placement { float W, H; double width, height; float left, top; };
+    struct Placement {
+        float W, H;
+        double width, height;
+        float left, top;
+    };
     Placement PlacePicture(qint32 naturalWidth, qint32 naturalHeight) const;
 
     static QString faultText(PictureFault fault, const QString& fileTitle);

@@ -14,8 +14,14 @@ const Props Grey{.back = LightGrey};
 } // namespace
 
 frmAbout::frmAbout()
-    : Form({.caption = "About Zorva System", .back = LightGrey, .icon = ":/shell/about.svg", .pointer = Pointer::Custom,
-            .place = {2355, 1950, 6495, 4950}, .centre = false})
+    : Form({
+          .caption = "About Zorva System",
+          .back = LightGrey,
+          .icon = ":/shell/about.svg",
+          .pointer = Pointer::Custom,
+          .place = {2355, 1950, 6495, 4950},
+          .centre = false,
+      })
 {
     const Props Button{.back = LightGrey, .graphical = true};
     picIcon = make<PictureBox>("picIcon", "", {240, 240, 360, 360}, {.back = LightGrey, .border = false, .picture = ":/shell/about_icon.png", .autoSize = true});

@@ -10,8 +10,13 @@ Color windowTextColour() { return fromQColor(QApplication::palette().color(QPale
 } // namespace
 
 frmcmd::frmcmd()
-    : Form({.caption = "CMD", .back = windowTextColour(), .icon = ":/shell/cmdprompt.png",
-            .place = {60, 345, 6645, 7215}, .clientSize = true})
+    : Form({
+          .caption = "CMD",
+          .back = windowTextColour(),
+          .icon = ":/shell/cmdprompt.png",
+          .place = {60, 345, 6645, 7215},
+          .clientSize = true,
+      })
 {
     Command2 = make<CommandButton>("Command2", "GO!", {5640, 6240, 255, 855});
     Command1 = make<CommandButton>("Command1", "Q", {4920, 120, 855, 255}, {.back = Charcoal, .font = bold(8.25), .graphical = true});

@@ -14,8 +14,14 @@ Props iconButton(const char* picture, std::optional<Color> mask = {})
 } // namespace
 
 Form11::Form11()
-    : Form({.caption = "Zorva Homescape", .icon = ":/shell/desktop.svg", .pointer = Pointer::Custom,
-            .border = Border::FixedSingle, .place = {105, 105, 11115, 6540}, .clientSize = true})
+    : Form({
+          .caption = "Zorva Homescape",
+          .icon = ":/shell/desktop.svg",
+          .pointer = Pointer::Custom,
+          .border = Border::FixedSingle,
+          .place = {105, 105, 11115, 6540},
+          .clientSize = true,
+      })
 {
     Command7 = make<CommandButton>("Command7", "&Zorva Browser", {1440, 5880, 2295, 375}, Button);
     Command4 = make<CommandButton>("Command4", "&Recycle Bin", {8760, 3840, 1335, 1200}, iconButton(":/shell/trash.png", Navy));

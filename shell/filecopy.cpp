@@ -11,8 +11,14 @@ const Props GreyButton{.back = LightGrey, .graphical = true};
 } // namespace
 
 frmcopy::frmcopy()
-    : Form({.caption = "Zorva File Copy", .back = LightGrey, .icon = ":/shell/copy.svg", .pointer = Pointer::Custom,
-            .place = {0, 0, 9630, 6420}, .clientSize = true})
+    : Form({
+          .caption = "Zorva File Copy",
+          .back = LightGrey,
+          .icon = ":/shell/copy.svg",
+          .pointer = Pointer::Custom,
+          .place = {0, 0, 9630, 6420},
+          .clientSize = true,
+      })
 {
     Label3 = make<Label>("Label3", "Zorva File Copy", {120, 240, 3495, 1815}, {.back = LightGrey, .font = Font{"Arial", 36}});
     Text1 = make<TextBox>("Text1", "Select File To Copy\r\n", {240, 2280, 1935, 285}, {.back = LightGrey, .border = false, .multiLine = true});

@@ -19,8 +19,14 @@ const QString OneFile = QStringLiteral("1 file                       4.85 GB ava
 } // namespace
 
 Form3::Form3()
-    : Form({.caption = "Zorva HD", .back = LightGrey, .icon = ":/shell/folder.svg", .pointer = Pointer::Custom,
-            .picture = ":/shell/hd_background.png", .place = {Left, Top, 5145, 4155}})
+    : Form({
+          .caption = "Zorva HD",
+          .back = LightGrey,
+          .icon = ":/shell/folder.svg",
+          .pointer = Pointer::Custom,
+          .picture = ":/shell/hd_background.png",
+          .place = {Left, Top, 5145, 4155},
+      })
 {
     Command5 = make<CommandButton>("Command5", "Applications", {2880, 1680, 1215, 855}, folderItem(":/shell/apps.png"));
     Command4 = make<CommandButton>("Command4", "System Folder", {1680, 2640, 975, 975}, folderItem(":/shell/sysfolder.png"));
@@ -44,8 +50,13 @@ void Form3::on_Command2_Click() { rt().show("Form12"); }
 void Form3::on_Command1_Click() { beep(); }
 
 Form4::Form4()
-    : Form({.caption = "Zorva Works", .back = LightGrey, .icon = ":/shell/folder.svg", .pointer = Pointer::CustomNoImage,
-            .place = {Left, Top, 5715, 3930}})
+    : Form({
+          .caption = "Zorva Works",
+          .back = LightGrey,
+          .icon = ":/shell/folder.svg",
+          .pointer = Pointer::CustomNoImage,
+          .place = {Left, Top, 5715, 3930},
+      })
 {
     Command1 = make<CommandButton>("Command1", "Zorva Works", {120, 1920, 975, 1095}, folderItem());
     Label1 = make<Label>("Label1", OneFile, {0, 360, 3735, 495}, Status);
@@ -56,8 +67,13 @@ Form4::Form4()
 void Form4::on_Command1_Click() { rt().show("Form12"); }
 
 FrmTrash::FrmTrash()
-    : Form({.caption = "Trash", .back = LightGrey, .icon = ":/shell/trash.svg", .pointer = Pointer::Custom,
-            .place = {Left, Top, 4680, 3195}})
+    : Form({
+          .caption = "Trash",
+          .back = LightGrey,
+          .icon = ":/shell/trash.svg",
+          .pointer = Pointer::Custom,
+          .place = {Left, Top, 4680, 3195},
+      })
 {
     Command2 = make<CommandButton>("Command2", "Zorva Works", {240, 1200, 855, 855}, folderItem(":/shell/deskwork.png"));
     Label1 = make<Label>("Label1", OneFile, {0, 0, 4695, 375}, Status);
@@ -68,7 +84,12 @@ FrmTrash::FrmTrash()
 void FrmTrash::on_Command2_Click() { beep(); }
 
 Form14::Form14()
-    : Form({.caption = "System Folder", .back = LightGrey, .icon = ":/shell/folder.svg", .place = {Left, Top, 4680, 3195}})
+    : Form({
+          .caption = "System Folder",
+          .back = LightGrey,
+          .icon = ":/shell/folder.svg",
+          .place = {Left, Top, 4680, 3195},
+      })
 {
     Command1 = make<CommandButton>("Command1", "Command prompt", {960, 840, 1215, 855}, folderItem(":/shell/cmdprompt.png"));
 
@@ -78,8 +99,13 @@ Form14::Form14()
 void Form14::on_Command1_Click() { rt().show("frmcmd"); }
 
 Frmapps::Frmapps()
-    : Form({.caption = "Applications", .back = LightGrey, .icon = ":/shell/folder.svg", .pointer = Pointer::Custom,
-            .place = {Left, Top, 6465, 3825}})
+    : Form({
+          .caption = "Applications",
+          .back = LightGrey,
+          .icon = ":/shell/folder.svg",
+          .pointer = Pointer::Custom,
+          .place = {Left, Top, 6465, 3825},
+      })
 {
     Command3 = make<CommandButton>("Command3", "Zorva System Profiler", {360, 1920, 1215, 1095}, folderItem(":/shell/profiler.png"));
     Command2 = make<CommandButton>("Command2", "Notejot", {1920, 840, 1095, 975}, folderItem(":/shell/notejot.png"));

@@ -36,8 +36,15 @@ QString Form6::helpText()
 
 // Its size is the client area's: read as the whole window, "Quit" would be cut off.
 Form6::Form6()
-    : Form({.caption = "Zorva System Help", .back = LightGrey, .icon = ":/shell/help.svg", .pointer = Pointer::Custom,
-            .picture = ":/shell/help_background.png", .place = {0, 0, 11880, 7920}, .clientSize = true})
+    : Form({
+          .caption = "Zorva System Help",
+          .back = LightGrey,
+          .icon = ":/shell/help.svg",
+          .pointer = Pointer::Custom,
+          .picture = ":/shell/help_background.png",
+          .place = {0, 0, 11880, 7920},
+          .clientSize = true,
+      })
 {
     Picture1 = make<PictureBox>("Picture1", "", {0, 0, 855, 495}, {.back = LightGrey, .border = false, .picture = ":/shell/help_icon.png"});
     Text1 = make<TextBox>("Text1", helpText(), {0, 960, 11655, 6015}, {.back = LightGrey, .multiLine = true, .scrollBars = ScrollBars::Both});

@@ -14,8 +14,13 @@ QString Dialog::licenceText()
 }
 
 Dialog::Dialog()
-    : Form({.caption = "EULA", .back = LightGrey, .border = Border::FixedToolWindow, .place = {2760, 3705, 6030, 5010},
-            .inTaskbar = false})
+    : Form({
+          .caption = "EULA",
+          .back = LightGrey,
+          .border = Border::FixedToolWindow,
+          .place = {2760, 3705, 6030, 5010},
+          .inTaskbar = false,
+      })
 {
     Text1 = make<TextBox>("Text1", licenceText(), {120, 120, 5655, 4575}, {.multiLine = true, .scrollBars = ScrollBars::Both});
 }

@@ -4,9 +4,18 @@
 namespace zorva::shell {
 
 frmprntcnr::frmprntcnr()
-    : Form({.caption = "Print Center", .back = LightGrey, .fore = Black, .font = Font{"Engravers MT", 9.75},
-            .icon = ":/shell/printcenter.png", .pointer = Pointer::Custom, .picture = ":/shell/printcenter_background.png",
-            .place = {60, 345, 6000, 6000}, .clientSize = true, .autoRedraw = true})
+    : Form({
+          .caption = "Print Center",
+          .back = LightGrey,
+          .fore = Black,
+          .font = Font{"Engravers MT", 9.75},
+          .icon = ":/shell/printcenter.png",
+          .pointer = Pointer::Custom,
+          .picture = ":/shell/printcenter_background.png",
+          .place = {60, 345, 6000, 6000},
+          .clientSize = true,
+          .autoRedraw = true,
+      })
 {
     Command1 = make<CommandButton>("Command1", "Print", {5160, 3480, 735, 1455}, {.back = LightGrey, .graphical = true});
     btext = make<TextBox>("btext", "", {360, 1320, 4575, 4215}, {.border = false, .multiLine = true});

@@ -15,8 +15,13 @@ void rule(Line* l, int x1, int x2, int y)
 } // namespace
 
 Form8::Form8()
-    : Form({.caption = "Zorva System Profiler", .back = LightGrey, .icon = ":/shell/profiler.png",
-            .place = {60, 345, 6210, 6240}, .clientSize = true})
+    : Form({
+          .caption = "Zorva System Profiler",
+          .back = LightGrey,
+          .icon = ":/shell/profiler.png",
+          .place = {60, 345, 6210, 6240},
+          .clientSize = true,
+      })
 {
     Picture3 = make<PictureBox>("Picture3", "", {1920, 960, 735, 615}, picture(":/shell/profiler_system.png"));
     Picture2 = make<PictureBox>("Picture2", "", {1080, 3720, 495, 495}, picture(":/shell/profiler_disk.png"));

@@ -4,8 +4,14 @@
 namespace zorva::shell {
 
 Form2::Form2()
-    : Form({.caption = "Shutdown", .back = LightGrey, .icon = ":/shell/shutdown.svg", .pointer = Pointer::Custom,
-            .picture = ":/shell/shutdown_background.png", .place = {60, 345, 7095, 2550}})
+    : Form({
+          .caption = "Shutdown",
+          .back = LightGrey,
+          .icon = ":/shell/shutdown.svg",
+          .pointer = Pointer::Custom,
+          .picture = ":/shell/shutdown_background.png",
+          .place = {60, 345, 7095, 2550},
+      })
 {
     const Props Button{.back = LightGrey, .graphical = true};
     Command2 = make<CommandButton>("Command2", "&Restart", {3240, 1560, 3015, 375}, Button);

@@ -4,8 +4,15 @@
 namespace zorva::shell {
 
 Form5::Form5()
-    : Form({.caption = "Zorva System 11", .back = LightGrey, .fore = 0x00808080, .pointer = Pointer::Custom,
-            .border = Border::None, .place = {0, 0, 9630, 3225}, .inTaskbar = false})
+    : Form({
+          .caption = "Zorva System 11",
+          .back = LightGrey,
+          .fore = 0x00808080,
+          .pointer = Pointer::Custom,
+          .border = Border::None,
+          .place = {0, 0, 9630, 3225},
+          .inTaskbar = false,
+      })
 {
     Frame1 = make<Frame>("Frame1", "Tips", {7440, 120, 2055, 2415}, {.back = LightGrey});
     Label3 = make<Label>("Label3", "The launcher is a great way to run 3 neat accessories", {120, 240, 1755, 735}, {.back = LightGrey}, Frame1);

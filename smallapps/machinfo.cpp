@@ -16,8 +16,14 @@ void memoryBar(HScrollBar* bar)
 } // namespace
 
 Form1::Form1()
-    : Form({.caption = "About this computer", .back = LightGrey, .icon = ":/smallapps/machinfo.svg", .pointer = Pointer::Custom,
-            .place = {0, 0, 8925, 7245}, .clientSize = true})
+    : Form({
+          .caption = "About this computer",
+          .back = LightGrey,
+          .icon = ":/smallapps/machinfo.svg",
+          .pointer = Pointer::Custom,
+          .place = {0, 0, 8925, 7245},
+          .clientSize = true,
+      })
 {
     Picture1 = make<PictureBox>("Picture1", "", {0, 0, 3255, 2895}, {.back = LightGrey, .border = false, .picture = ":/smallapps/computer.png"});
     Label1 = make<Label>("Label1", "Zorva System 11", {3360, 0, 5535, 735}, {.back = LightGrey, .font = Font{"Arial", 27.75}});

@@ -124,7 +124,12 @@ int main(int argc, char** argv)
     }
     ::sync();
 
-    enum { Cp, CpSync, Ours, Kinds };
+    enum {
+        Cp,
+        CpSync,
+        Ours,
+        Kinds
+    };
     std::vector<double> times[Kinds];
     qint64 blocks[Kinds] = {};
     zorva::CopyMethod method = zorva::CopyMethod::None;

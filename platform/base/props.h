@@ -8,8 +8,18 @@
 
 namespace zorva {
 
-enum class Pointer { Default, Arrow, Custom, CustomNoImage };
-enum class ScrollBars { None, Horizontal, Vertical, Both };
+enum class Pointer {
+    Default,
+    Arrow,
+    Custom,
+    CustomNoImage
+};
+enum class ScrollBars {
+    None,
+    Horizontal,
+    Vertical,
+    Both
+};
 
 struct Font {
     QString face = QStringLiteral("MS Sans Serif");

@@ -16,10 +16,22 @@ public:
     // What its declaration line gives it: caption and the properties that apply.
     void declare(const QString& caption, const Props& props);
     QString caption() const { return text(); }
-    void setCaption(const QString& c) { setText(c); setAccessibleName(withoutAccessKey(c)); }
-    void setPicture(const QPixmap& p) { m_picture = p; update(); }
+    void setCaption(const QString& c)
+    {
+        setText(c);
+        setAccessibleName(withoutAccessKey(c));
+    }
+    void setPicture(const QPixmap& p)
+    {
+        m_picture = p;
+        update();
+    }
     QPixmap picture() const { return m_picture; }
-    void setGraphical(bool g) { m_graphical = g; update(); }
+    void setGraphical(bool g)
+    {
+        m_graphical = g;
+        update();
+    }
     bool graphical() const { return m_graphical; }
 signals:
     void Click();

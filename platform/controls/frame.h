@@ -17,7 +17,11 @@ public:
     void declare(const QString& caption, const Props& props);
     QString caption() const { return m_caption; }
     void setCaption(const QString& c);
-    void setBorder(bool on) { m_border = on; update(); }
+    void setBorder(bool on)
+    {
+        m_border = on;
+        update();
+    }
     bool border() const { return m_border; }
     // Something answers Click (assistive tools offer it as "press").
     bool clickable() const { return isSignalConnected(QMetaMethod::fromSignal(&Frame::Click)); }

@@ -18,7 +18,11 @@ public:
     void declare(const QString& caption, const Props& props);
     QString caption() const { return m_caption; }
     void setCaption(const QString& c);
-    void setAlignment(Qt::Alignment a) { m_align = a; update(); }
+    void setAlignment(Qt::Alignment a)
+    {
+        m_align = a;
+        update();
+    }
     // Something answers Click (assistive tools offer it as "press").
     bool clickable() const { return isSignalConnected(QMetaMethod::fromSignal(&Label::Click)); }
     // The control the access key takes the focus to (the one the label names).

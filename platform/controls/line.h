@@ -11,8 +11,16 @@ class Line : public QWidget {
 public:
     explicit Line(QWidget* parent = nullptr);
     void setEnds(QPoint from, QPoint to);   // pixels in the parent
-    void setColor(Color c) { m_color = c; update(); }
-    void setWidth(int w) { m_width = w; setEnds(m_from, m_to); }
+    void setColor(Color c)
+    {
+        m_color = c;
+        update();
+    }
+    void setWidth(int w)
+    {
+        m_width = w;
+        setEnds(m_from, m_to);
+    }
 protected:
     void paintEvent(QPaintEvent*) override;
 private:

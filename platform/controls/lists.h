@@ -13,7 +13,12 @@ public:
     explicit ListBox(QWidget* parent = nullptr);
     // What its declaration line gives it: caption and the properties that apply.
     void declare(const QString& caption, const Props& props);
-    void setSortedList(bool on) { m_sorted = on; if (on) sortItems(); }
+    void setSortedList(bool on)
+    {
+        m_sorted = on;
+        if (on)
+            sortItems();
+    }
     // AddItem: kept in order when the list is sorted.
     void addItem(const QString& text);
     // RemoveItem: afterwards nothing is selected, and no Click is raised.

@@ -32,8 +32,7 @@ void Surface::changed()
     QMetaObject::invokeMethod(this, [this] {
         m_announcing = false;
         QAccessibleEvent ev(this, QAccessible::VisibleDataChanged);
-        QAccessible::updateAccessibility(&ev);
-    }, Qt::QueuedConnection);
+        QAccessible::updateAccessibility(&ev); }, Qt::QueuedConnection);
 }
 
 void Surface::ensureDrawing()

@@ -162,7 +162,10 @@ TabContainer::TabContainer(QWidget* parent) : QWidget(parent)
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_KeyboardFocusChange);
 
-    struct Key { QKeySequence seq; int by; };
+    struct Key {
+        QKeySequence seq;
+        int by;
+    };
     for (const Key& k : {Key{QKeySequence(Qt::CTRL | Qt::Key_Tab), 1}, Key{QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), -1},
                          Key{QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab), -1},
                          Key{QKeySequence(Qt::CTRL | Qt::Key_PageDown), 1}, Key{QKeySequence(Qt::CTRL | Qt::Key_PageUp), -1}}) {

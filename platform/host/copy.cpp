@@ -34,7 +34,12 @@ public:
     Fd& operator=(const Fd&) = delete;
     int get() const { return m_fd; }
     explicit operator bool() const { return m_fd >= 0; }
-    void reset(int fd = -1) { if (m_fd >= 0) ::close(m_fd); m_fd = fd; }
+    void reset(int fd = -1)
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = fd;
+    }
     int release() { return std::exchange(m_fd, -1); }
 private:
     int m_fd;
@@ -93,7 +98,10 @@ QByteArray randomName()
 bool cancelled(CopyProgress* p) { return p && p->cancel.load(); }
 
 // Which end of a copy failed.
-enum class Side { Read, Write };
+enum class Side {
+    Read,
+    Write
+};
 
 // Moves the data of in to out. On false, errno and side say why (errno 0: cancelled).
 class Mover {
@@ -353,7 +361,11 @@ CopyResult copyNow(const QString& source, const QString& target, CopyProgress* p
 {
     struct Finish {
         CopyProgress* p;
-        ~Finish() { if (p) p->finished = true; }
+        ~Finish()
+        {
+            if (p)
+                p->finished = true;
+        }
     } finish{p};
 
     if (source.isEmpty())
@@ -395,7 +407,9 @@ CopyResult copyNow(const QString& source, const QString& target, CopyProgress* p
     }
     const QString shownTarget = QFile::decodeName(dst);
     const qsizetype slash = dst.lastIndexOf('/');
-    const QByteArray folder = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : dst.left(slash);
+    const QByteArray folder = slash < 0 ? QByteArray(".")
+        : slash == 0                    ? QByteArray("/")
+                                        : dst.left(slash);
     const QByteArray name = slash < 0 ? dst : dst.mid(slash + 1);
     if (name.isEmpty() || name == "." || name == "..")
         return fail(CopyFailure::CannotWrite, EISDIR, target);

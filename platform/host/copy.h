@@ -20,7 +20,12 @@ enum class CopyFailure {
 };
 
 // How the data went across.
-enum class CopyMethod { None, Clone, InKernel, ReadWrite };
+enum class CopyMethod {
+    None,
+    Clone,
+    InKernel,
+    ReadWrite
+};
 
 struct CopyResult {
     CopyFailure failure = CopyFailure::None;
@@ -55,7 +60,11 @@ struct CopyProgress {
         return !cancel && m_state.compare_exchange_strong(running, Committing);
     }
 private:
-    enum { Running, Abandoned, Committing };
+    enum {
+        Running,
+        Abandoned,
+        Committing
+    };
     std::atomic<int> m_state{Running};
 };
 

@@ -21,7 +21,7 @@ bool createTextFile(const QString& relativeName, QString* why)
         return false;
     };
     // Folders, FIFOs and devices are never opened: opening some has effects.
-    struct stat st {};
+    struct stat st{};
     if (::stat(path.constData(), &st) == 0 && !S_ISREG(st.st_mode))
         return fail(QStringLiteral("It is not a regular file."));
     // An existing file is opened as it is (through a link too); append never
@@ -34,7 +34,7 @@ bool createTextFile(const QString& relativeName, QString* why)
         // link, so a link to nowhere never makes a file where it points.
         fd = ::open(path.constData(), Flags | O_CREAT | O_EXCL, 0666);
         if (fd < 0 && errno == EEXIST) {
-            struct stat lst {};
+            struct stat lst{};
             if (::lstat(path.constData(), &lst) == 0 && S_ISLNK(lst.st_mode) && ::stat(path.constData(), &st) != 0)
                 return fail(QStringLiteral("It is a link to a file that does not exist."));
             // Made by someone else meanwhile: open what is there now.

@@ -11,15 +11,31 @@ class QWidget;
 namespace zorva {
 
 // Window state a launched program starts in (both with focus).
-enum class WindowState { Normal = 1, Minimized = 2 };
+enum class WindowState {
+    Normal = 1,
+    Minimized = 2
+};
 
 // Message box styles and the buttons they return.
-enum MsgStyle { MsgOk = 0, MsgError = 16, MsgQuestion = 36, MsgInfo = 64 };
-enum MsgResult { ResultOk = 1, ResultYes = 6, ResultNo = 7 };
+enum MsgStyle {
+    MsgOk = 0,
+    MsgError = 16,
+    MsgQuestion = 36,
+    MsgInfo = 64
+};
+enum MsgResult {
+    ResultOk = 1,
+    ResultYes = 6,
+    ResultNo = 7
+};
 
 // One document for the printer: lines of text at a font size, and page images.
 struct PrintItem {
-    enum class Kind { Text, Image } kind = Kind::Text;
+    enum class Kind {
+        Text,
+        Image
+    } kind
+        = Kind::Text;
     QString text;      // one printed line (may be longer than the page is wide)
     double fontSize = 10;
     QImage image;      // a whole page's picture
@@ -29,7 +45,10 @@ using PrintJob = QList<PrintItem>;
 // The registry, read only, with the roots, types and codes of the Windows API.
 using RegKey = quint32;                          // a handle of an open key; 0 is none
 constexpr quint32 HKeyLocalMachine = 0x80000002;
-enum RegType : quint32 { RegSz = 1, RegDword = 4 };
+enum RegType : quint32 {
+    RegSz = 1,
+    RegDword = 4
+};
 enum RegCode : long {
     RegOk = 0,
     RegFileNotFound = 2,      // no such key or value
@@ -66,7 +85,12 @@ public:
     // Modal open-file dialog; an empty result means it was cancelled.
     virtual QString openFileName(const QString& title, const QString& filter, const QString& folder) = 0;
     // Modal save-file dialog starting at a suggested path; empty when cancelled.
-    virtual QString saveFileName(const QString& title, const QString& suggested) { (void)title; (void)suggested; return {}; }
+    virtual QString saveFileName(const QString& title, const QString& suggested)
+    {
+        (void)title;
+        (void)suggested;
+        return {};
+    }
     virtual QDateTime now() = 0;
 
     // Opens a key under a root; RegOk and the handle in *key, or a nonzero code.

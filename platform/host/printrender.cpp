@@ -94,8 +94,7 @@ bool writeWhole(const QString& path, const QByteArray& data, QString* why)
 {
     const QFileInfo fi(path);
     const QByteArray target = QFile::encodeName(fi.absoluteFilePath());
-    const QByteArray temp = QFile::encodeName(fi.absolutePath() + QStringLiteral("/.%1.%2.part")
-                                                  .arg(fi.fileName()).arg(::getpid()));
+    const QByteArray temp = QFile::encodeName(fi.absolutePath() + QStringLiteral("/.%1.%2.part").arg(fi.fileName()).arg(::getpid()));
     auto fail = [&](int err) {
         ::unlink(temp.constData());
         if (why)

@@ -150,7 +150,7 @@ private:
             } else if (type == XCB_MAP_NOTIFY) {
                 auto* m = reinterpret_cast<xcb_map_notify_event_t*>(e);
                 const xcb_window_t w = m_frames.value(m->window, m->window);
-                    if (w == m_target && m_tries < MaxTries) {
+                if (w == m_target && m_tries < MaxTries) {
                     // The program asked to be activated as it came up, and the
                     // window manager gave it back: once more.
                     iconify(w);

@@ -407,7 +407,10 @@ PictureDecoder::Opened PictureDecoder::openFile(const QByteArray& file, const QB
         out.fault = PictureFault::Unreadable;
         return out;
     }
-    struct Closer { int fd; ~Closer() { ::close(fd); } } closer{fd};
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
     struct stat st{};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         out.fault = PictureFault::Unreadable;
@@ -477,8 +480,8 @@ std::shared_ptr<PictureDecoder> PictureDecoder::open(const QString& path, Pictur
     // then only this wait's own limit holds.
     std::optional<Opened> opened = awaitOffGuiThread<Opened>(
         [=, spare = std::move(spare), metafileSpare = std::move(metafileSpare)]() mutable {
-            return openFile(file, pictureExe, metafileExe, std::move(spare), std::move(metafileSpare), deadline);
-        },
+        return openFile(file, pictureExe, metafileExe, std::move(spare), std::move(metafileSpare), deadline);
+    },
         deadline + std::chrono::milliseconds(500));
     if (!opened) {
         *fault = PictureFault::TimedOut;

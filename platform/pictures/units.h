@@ -4,7 +4,11 @@
 namespace zorva {
 
 // Units of ScaleX/ScaleY, numbered as the era numbered them.
-enum class ScaleUnit { Twips = 1, Pixels = 3, HiMetric = 8 };
+enum class ScaleUnit {
+    Twips = 1,
+    Pixels = 3,
+    HiMetric = 8
+};
 
 // ScaleX/ScaleY: a length from one unit into another, in single precision as
 // the era returned it. Pixels are logical pixels (15 twips).

@@ -9,7 +9,15 @@ namespace zorva::wire {
 constexpr uint32_t Magic = 0x5a50494e;   // "ZPIN"
 
 // Outcomes, in the loader's own numbering (PictureFault).
-enum Fault : int32_t { None = 0, Unreadable = 1, NotAPicture = 2, Damaged = 3, TooLarge = 4, TimedOut = 5, Failed = 6 };
+enum Fault : int32_t {
+    None = 0,
+    Unreadable = 1,
+    NotAPicture = 2,
+    Damaged = 3,
+    TooLarge = 4,
+    TimedOut = 5,
+    Failed = 6
+};
 
 // loader -> decoder, once: the file's length, then its bytes.
 struct FileHeader {

@@ -13,7 +13,12 @@
 
 namespace zorva {
 
-enum class Border { None, FixedSingle, Sizable, FixedToolWindow };
+enum class Border {
+    None,
+    FixedSingle,
+    Sizable,
+    FixedToolWindow
+};
 
 // How a form declares itself.
 struct FormProps {
@@ -70,7 +75,8 @@ protected:
     explicit Form(const FormProps& props);
 
     template <class T>
-    T* make(const char* name, const QString& caption, Twips place, const Props& props = {}, QWidget* parent = nullptr) {
+    T* make(const char* name, const QString& caption, Twips place, const Props& props = {}, QWidget* parent = nullptr)
+    {
         auto* c = new T(parent ? parent : m_client);
         declare(c, name, place, props);
         // Then what is the control's own: each kind applies what concerns it.
@@ -85,7 +91,8 @@ protected:
 
     // Binds a control's event to a handler of this form.
     template <class S, class Sig, class C, class... A>
-    void on(S* sender, Sig signal, void (C::*handler)(A...)) {
+    void on(S* sender, Sig signal, void (C::*handler)(A...))
+    {
         // A handler held back by a wait may come after its form was unloaded.
         QPointer<C> self = static_cast<C*>(this);
         QObject::connect(sender, signal, this, [self, handler](A... a) {
@@ -95,7 +102,8 @@ protected:
             });
         });
     }
-    template <class C> void on(QAction* action, void (C::*handler)()) {
+    template <class C> void on(QAction* action, void (C::*handler)())
+    {
         QPointer<C> self = static_cast<C*>(this);
         QObject::connect(action, &QAction::triggered, this, [self, handler] {
             rt().dispatch([self, handler] {

@@ -13,8 +13,7 @@ namespace zorva {
 namespace {
 // A picture on its way keeps the event loop turning; the handlers that input
 // starts meanwhile wait for the one that is loading.
-[[maybe_unused]] const bool picturesWaitThroughRuntime =
-    (setPictureWaitHooks([] { rt().beginWait(); }, [] { rt().endWait(); }), true);
+[[maybe_unused]] const bool picturesWaitThroughRuntime = (setPictureWaitHooks([] { rt().beginWait(); }, [] { rt().endWait(); }), true);
 // Timers hand their ticks to the runtime from the start, so none ever
 // interrupts a running handler.
 [[maybe_unused]] const bool ticksThroughRuntime = (Timer::setTickSink([](Timer* t) { rt().tick(t); }), true);
@@ -74,7 +73,10 @@ Form* Runtime::get(const QString& name)
     emit formLoaded(name);
     // Load is a handler of its own, run inside whatever caused the creation.
     ++m_depth;
-    struct Leave { int& d; ~Leave() { --d; } } leave{m_depth};
+    struct Leave {
+        int& d;
+        ~Leave() { --d; }
+    } leave{m_depth};
     f->on_Form_Load();
     return f;
 }
@@ -143,7 +145,10 @@ void Runtime::run(const std::function<void()>& handler)
     // the host throws again (leaveIfEnded).
     {
         ++m_depth;
-        struct Leave { int& d; ~Leave() { --d; } } leave{m_depth};
+        struct Leave {
+            int& d;
+            ~Leave() { --d; }
+        } leave{m_depth};
         try {
             handler();
         } catch (const ProgramEnded&) {

@@ -33,15 +33,34 @@ public:
 
     // Makes a form known under its name, so that windows of other libraries
     // can reach it by name. Forms used through the typed calls register themselves.
-    template <class F> void add() { addFactory(F::Name, [] { return new F; }); }
+    template <class F> void add()
+    {
+        addFactory(F::Name, [] { return new F; });
+    }
     // A form built elsewhere (a module loaded on first use); make may give
     // nullptr, and the form is then not there.
     void add(const QString& name, std::function<Form*()> make) { addFactory(name, std::move(make)); }
 
-    template <class F> F& get() { add<F>(); return static_cast<F&>(*get(QString::fromLatin1(F::Name))); }
-    template <class F> F& show() { add<F>(); return static_cast<F&>(*show(QString::fromLatin1(F::Name))); }
-    template <class F> void hide() { if (auto* f = loaded(QString::fromLatin1(F::Name))) hide(f); }
-    template <class F> void unload() { if (auto* f = loaded(QString::fromLatin1(F::Name))) unload(f); }
+    template <class F> F& get()
+    {
+        add<F>();
+        return static_cast<F&>(*get(QString::fromLatin1(F::Name)));
+    }
+    template <class F> F& show()
+    {
+        add<F>();
+        return static_cast<F&>(*show(QString::fromLatin1(F::Name)));
+    }
+    template <class F> void hide()
+    {
+        if (auto* f = loaded(QString::fromLatin1(F::Name)))
+            hide(f);
+    }
+    template <class F> void unload()
+    {
+        if (auto* f = loaded(QString::fromLatin1(F::Name)))
+            unload(f);
+    }
     template <class F> F* loaded() const { return static_cast<F*>(loaded(QString::fromLatin1(F::Name))); }
 
     // By name: nullptr when this program has no such form.

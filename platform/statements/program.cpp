@@ -40,9 +40,22 @@ void applySuiteLook()
 // Qt's own options, read by QApplication itself: accepted here so that
 // they are not refused as unknown. Those that take a value come first.
 static const char* const qtValueOptions[] = {
-    "platform", "platformpluginpath", "platformtheme", "plugin", "qwindowgeometry", "geometry",
-    "qwindowicon", "icon", "qwindowtitle", "title", "display", "name", "session", "style",
-    "stylesheet", "qmljsdebugger",
+    "platform",
+    "platformpluginpath",
+    "platformtheme",
+    "plugin",
+    "qwindowgeometry",
+    "geometry",
+    "qwindowicon",
+    "icon",
+    "qwindowtitle",
+    "title",
+    "display",
+    "name",
+    "session",
+    "style",
+    "stylesheet",
+    "qmljsdebugger",
 };
 static const char* const qtFlagOptions[] = {"reverse", "widgetcount", "nograb", "dograb", "sync", "testability"};
 

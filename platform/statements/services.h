@@ -53,7 +53,11 @@ public:
     // One page holding a window's area as shown (a form's client area).
     void printForm(QWidget& area);
     bool hasPendingDocument() const { return !m_job.isEmpty(); }
-    void reset() { m_job.clear(); m_fontSize = DefaultFontSize; }
+    void reset()
+    {
+        m_job.clear();
+        m_fontSize = DefaultFontSize;
+    }
 private:
     PrintJob m_job;
     double m_fontSize = DefaultFontSize;

@@ -5,7 +5,7 @@
 int main(int argc, char** argv)
 {
     return zorva::runProgram(argc, argv, {.title = "Zorva Homescape", .major = 11, .minor = 10, .revision = 8050},
-        {"The Zorva System 11 desktop: a clock, notes to print, and every window of the suite."}, [] {
+                             {"The Zorva System 11 desktop: a clock, notes to print, and every window of the suite."}, [] {
         zorva::homescape::registerForms();
         zorva::rt().show<zorva::shell::Form5>();
     });

@@ -5,7 +5,7 @@
 int main(int argc, char** argv)
 {
     return zorva::runProgram(argc, argv, {.title = "Zorva Notejot", .major = 1, .minor = 10, .revision = 0},
-        {"Type short notes to copy into other programs."}, [] {
+                             {"Type short notes to copy into other programs."}, [] {
         zorva::smallapps::registerForms();
         zorva::rt().show<zorva::smallapps::Form7>();
     });

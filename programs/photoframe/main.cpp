@@ -8,10 +8,10 @@ int main(int argc, char** argv)
     // A file named on the command line (the desktop's "Open with") opens in
     // the viewer when it first appears.
     return zorva::runProgram(argc, argv, {.title = "Zorva Photoframe", .major = 2002, .minor = 0, .revision = 0},
-        {.summary = "View a picture, shrunk to fit its window and centred.",
-         .argument = "picture",
-         .argumentHelp = "A picture file (bitmap, icon, metafile, JPEG, GIF or PNG) to show."},
-        [] {
+                             {.summary = "View a picture, shrunk to fit its window and centred.",
+                              .argument = "picture",
+                              .argumentHelp = "A picture file (bitmap, icon, metafile, JPEG, GIF or PNG) to show."},
+                             [] {
         if (!zorva::programFiles().isEmpty())
             zorva::photoframe::setStartupPicture(zorva::programFiles().first());
         zorva::photoframe::registerForms();

@@ -361,14 +361,36 @@ QString WebBrowser::safeFileName(const QString& proposed)
         name.remove(name.size() - suffix.size() - 2, 1);
     // A file manager runs these, or offers to, when they are opened.
     static const QStringList runnable{
-        QStringLiteral("desktop"), QStringLiteral("sh"), QStringLiteral("bash"), QStringLiteral("zsh"),
-        QStringLiteral("csh"), QStringLiteral("ksh"), QStringLiteral("fish"), QStringLiteral("command"),
-        QStringLiteral("run"), QStringLiteral("bin"), QStringLiteral("appimage"), QStringLiteral("py"),
-        QStringLiteral("pl"), QStringLiteral("rb"), QStringLiteral("php"), QStringLiteral("js"),
-        QStringLiteral("jar"), QStringLiteral("exe"), QStringLiteral("com"), QStringLiteral("bat"),
-        QStringLiteral("cmd"), QStringLiteral("scr"), QStringLiteral("msi"), QStringLiteral("ps1"),
-        QStringLiteral("vbs"), QStringLiteral("deb"), QStringLiteral("rpm"), QStringLiteral("service"),
-        QStringLiteral("so"), QStringLiteral("directory"),
+        QStringLiteral("desktop"),
+        QStringLiteral("sh"),
+        QStringLiteral("bash"),
+        QStringLiteral("zsh"),
+        QStringLiteral("csh"),
+        QStringLiteral("ksh"),
+        QStringLiteral("fish"),
+        QStringLiteral("command"),
+        QStringLiteral("run"),
+        QStringLiteral("bin"),
+        QStringLiteral("appimage"),
+        QStringLiteral("py"),
+        QStringLiteral("pl"),
+        QStringLiteral("rb"),
+        QStringLiteral("php"),
+        QStringLiteral("js"),
+        QStringLiteral("jar"),
+        QStringLiteral("exe"),
+        QStringLiteral("com"),
+        QStringLiteral("bat"),
+        QStringLiteral("cmd"),
+        QStringLiteral("scr"),
+        QStringLiteral("msi"),
+        QStringLiteral("ps1"),
+        QStringLiteral("vbs"),
+        QStringLiteral("deb"),
+        QStringLiteral("rpm"),
+        QStringLiteral("service"),
+        QStringLiteral("so"),
+        QStringLiteral("directory"),
     };
     if (runnable.contains(suffix.toLower()))
         name += QStringLiteral(".download");
@@ -383,8 +405,8 @@ QString unusedPath(const QDir& folder, const QString& name)
     QString path = folder.filePath(name);
     for (int n = 2; QFileInfo::exists(path) || QFileInfo(path).isSymLink(); ++n) {
         const QString numbered = fi.suffix().isEmpty()
-                                     ? QStringLiteral("%1 (%2)").arg(name).arg(n)
-                                     : QStringLiteral("%1 (%2).%3").arg(fi.completeBaseName()).arg(n).arg(fi.suffix());
+            ? QStringLiteral("%1 (%2)").arg(name).arg(n)
+            : QStringLiteral("%1 (%2).%3").arg(fi.completeBaseName()).arg(n).arg(fi.suffix());
         path = folder.filePath(numbered);
     }
     return path;

@@ -52,7 +52,9 @@ QImage drawn(const Form18& s) { return s.surface().drawing().convertToFormat(QIm
 
 QAction* widthEntry(Form18& s, int width)
 {
-    return width == 1 ? s.mpix : width == 2 ? s.mpix2 : s.mpix3;
+    return width == 1 ? s.mpix
+        : width == 2  ? s.mpix2
+                      : s.mpix3;
 }
 
 } // namespace

@@ -181,7 +181,15 @@ private slots:
                 ::close(fd);
             }
         });
-        struct Join { std::thread& t; std::atomic<bool>& d; ~Join() { d = true; t.join(); } } join{watchdog, done};
+        struct Join {
+            std::thread& t;
+            std::atomic<bool>& d;
+            ~Join()
+            {
+                d = true;
+                t.join();
+            }
+        } join{watchdog, done};
         Form13& w = openWord();
         w.Text1->setText("unsaved words");
         w.mop->trigger();

@@ -12,7 +12,13 @@
 
 namespace testpictures {
 
-enum class JpegKind { Grey, Ycc444, Cmyk, Ycc420, Ycc422 };
+enum class JpegKind {
+    Grey,
+    Ycc444,
+    Cmyk,
+    Ycc420,
+    Ycc422
+};
 
 struct JpegMode {
     bool arithmetic = false;
@@ -63,8 +69,12 @@ inline QByteArray jpegOf(int w, int h, JpegKind kind, bool progressive, JpegMode
     jpeg_mem_dest(&c, &mem, &size);
     c.image_width = JDIMENSION(w);
     c.image_height = JDIMENSION(h);
-    c.input_components = kind == JpegKind::Grey ? 1 : kind == JpegKind::Cmyk ? 4 : 3;
-    c.in_color_space = kind == JpegKind::Grey ? JCS_GRAYSCALE : kind == JpegKind::Cmyk ? JCS_CMYK : JCS_RGB;
+    c.input_components = kind == JpegKind::Grey ? 1
+        : kind == JpegKind::Cmyk                ? 4
+                                                : 3;
+    c.in_color_space = kind == JpegKind::Grey ? JCS_GRAYSCALE
+        : kind == JpegKind::Cmyk              ? JCS_CMYK
+                                              : JCS_RGB;
     jpeg_set_defaults(&c);
     jpeg_set_quality(&c, mode.quality, TRUE);
     if (c.input_components == 3) {

@@ -51,7 +51,11 @@ public:
         all += after;
         return rec(fn, all);
     }
-    static QList<qint32> color(QColor c) { const quint32 v = colorref(c); return {qint32(v & 0xFFFF), qint32(v >> 16)}; }
+    static QList<qint32> color(QColor c)
+    {
+        const quint32 v = colorref(c);
+        return {qint32(v & 0xFFFF), qint32(v >> 16)};
+    }
     int object() { return m_objects++; }
 
     QByteArray bytes(bool placeable = true) const
@@ -61,7 +65,10 @@ public:
             QByteArray h;
             put32(h, 0x9AC6CDD7u);
             put16(h, 0);
-            put16(h, 0); put16(h, 0); put16(h, 3000); put16(h, 1500);
+            put16(h, 0);
+            put16(h, 0);
+            put16(h, 3000);
+            put16(h, 1500);
             put16(h, 1440);
             put32(h, 0);
             quint16 sum = 0;
@@ -85,8 +92,16 @@ public:
         return out + records;
     }
 
-    static void put16(QByteArray& b, quint16 v) { b.append(char(v & 0xFF)); b.append(char(v >> 8)); }
-    static void put32(QByteArray& b, quint32 v) { put16(b, quint16(v & 0xFFFF)); put16(b, quint16(v >> 16)); }
+    static void put16(QByteArray& b, quint16 v)
+    {
+        b.append(char(v & 0xFF));
+        b.append(char(v >> 8));
+    }
+    static void put32(QByteArray& b, quint32 v)
+    {
+        put16(b, quint16(v & 0xFFFF));
+        put16(b, quint16(v >> 16));
+    }
 
 private:
     QByteArray m_records;
@@ -135,13 +150,25 @@ public:
         put32(h, quint32(m_count + 2));
         put16(h, quint16(m_objects + 1));
         put16(h, 0);
-        put32(h, 0); put32(h, 0); put32(h, 0);
-        put32(h, 1024); put32(h, 768);   // the reference device: 96 per inch
-        put32(h, 271); put32(h, 203);
+        put32(h, 0);
+        put32(h, 0);
+        put32(h, 0);
+        put32(h, 1024);
+        put32(h, 768);   // the reference device: 96 per inch
+        put32(h, 271);
+        put32(h, 203);
         return h + body;
     }
-    static void put16(QByteArray& b, quint16 v) { b.append(char(v & 0xFF)); b.append(char(v >> 8)); }
-    static void put32(QByteArray& b, quint32 v) { put16(b, quint16(v & 0xFFFF)); put16(b, quint16(v >> 16)); }
+    static void put16(QByteArray& b, quint16 v)
+    {
+        b.append(char(v & 0xFF));
+        b.append(char(v >> 8));
+    }
+    static void put32(QByteArray& b, quint32 v)
+    {
+        put16(b, quint16(v & 0xFFFF));
+        put16(b, quint16(v >> 16));
+    }
 
 private:
     QByteArray m_records;

@@ -26,7 +26,8 @@ public:
         const QByteArray options = "fd=" + QByteArray::number(m_fuse) + ",rootmode=40000,user_id="
             + QByteArray::number(::getuid()) + ",group_id=" + QByteArray::number(::getgid());
         m_mounted = ::mount("zorva-dead", QFile::encodeName(m_dir.path()).constData(), "fuse", MS_NOSUID | MS_NODEV,
-                            options.constData()) == 0;
+                            options.constData())
+            == 0;
         if (!m_mounted)
             release();
     }

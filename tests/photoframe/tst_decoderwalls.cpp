@@ -141,7 +141,11 @@ private:
     bool m_ready = false;
 };
 
-enum class Expect { Refused, Done, FontsWithLandlock };
+enum class Expect {
+    Refused,
+    Done,
+    FontsWithLandlock
+};
 
 } // namespace
 
@@ -257,7 +261,9 @@ private slots:
             for (bool without : {false, true}) {
                 const bool fonts = program == std::string("zorva-metafile-decoder") && !without && m_hostAbi > 0;
                 for (const Row& r : rows) {
-                    const Expect e = r.expect != Expect::FontsWithLandlock ? r.expect : fonts ? Expect::Done : Expect::Refused;
+                    const Expect e = r.expect != Expect::FontsWithLandlock ? r.expect
+                        : fonts                                            ? Expect::Done
+                                                                           : Expect::Refused;
                     QTest::addRow("%s%s: %s", program + 6, without ? " without Landlock" : "", r.name)
                         << QByteArray(program) << without << r.trial << QString::fromLatin1(r.whom)
                         << QString::fromLatin1(r.path) << e;
@@ -273,9 +279,13 @@ private slots:
         QFETCH(QString, whom);
         QFETCH(QString, path);
         QFETCH(Expect, expect);
-        path.replace(QLatin1String("%secret"), m_secret).replace(QLatin1String("%font"), m_font)
-            .replace(QLatin1String("%dir"), m_dir.path()).replace(QLatin1String("%loader"), QString::number(getpid()));
-        const pid_t pid = whom == QLatin1String("victim") ? m_victim : whom == QLatin1String("loader") ? getpid() : 0;
+        path.replace(QLatin1String("%secret"), m_secret)
+            .replace(QLatin1String("%font"), m_font)
+            .replace(QLatin1String("%dir"), m_dir.path())
+            .replace(QLatin1String("%loader"), QString::number(getpid()));
+        const pid_t pid = whom == QLatin1String("victim") ? m_victim
+            : whom == QLatin1String("loader")             ? getpid()
+                                                          : 0;
         TrialDecoder& d = decoder(program, withoutLandlock);
         QVERIFY2(d.ready(), "the decoder did not start");
         int abi = -1;

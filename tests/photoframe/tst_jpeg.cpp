@@ -50,7 +50,7 @@ QString corners(const Image& img)
 {
     const uint32_t w = img.width, h = img.height, ix = w / 8, iy = h / 8;
     QString s;
-    for (auto [x, y] : {std::pair {ix, iy}, {w - 1 - ix, iy}, {ix, h - 1 - iy}, {w - 1 - ix, h - 1 - iy}})
+    for (auto [x, y] : {std::pair{ix, iy}, {w - 1 - ix, iy}, {ix, h - 1 - iy}, {w - 1 - ix, h - 1 - iy}})
         s += QLatin1Char(nameOf(colourAt(img, x, y)));
     return s;
 }
@@ -176,7 +176,10 @@ private slots:
         QCOMPARE(info.fault, Fault::None);
         const Image img = decodeJpeg(b, info.width, info.height);
         QCOMPARE(img.fault, Fault::None);
-        QCOMPARE(corners(img), QString::fromLatin1(orientation == 6 ? "BRWG" : orientation == 8 ? "GWRB" : "RGBW"));
+        const char* expected = orientation == 6 ? "BRWG"
+            : orientation == 8                  ? "GWRB"
+                                                : "RGBW";
+        QCOMPARE(corners(img), QString::fromLatin1(expected));
     }
 
     // A file that ends inside its Exif block, or whose markers run past its
@@ -199,7 +202,7 @@ private slots:
         QFETCH(QByteArray, file);
         // Copied so that AddressSanitizer sees a read past its end.
         std::vector<uint8_t> exact(file.begin(), file.end());
-        const Bytes b {exact.data(), exact.size()};
+        const Bytes b{exact.data(), exact.size()};
         const int orientation = jpegOrientation(b);
         QVERIFY(orientation >= 1 && orientation <= 8);
         QVERIFY(probeJpeg(b).fault != Fault::None);

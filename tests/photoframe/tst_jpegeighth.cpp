@@ -159,9 +159,8 @@ private slots:
         // half is joined on: each thread alone stays within bounds.
         const int steps = 32770;   // of 32767: just past 2^30
         const int second = (8193 + 200) * 4;   // after 200 flat MCUs
-        QTest::newRow("large, DCs past an int across the halves") << testpictures::jpegOfLumaSteps(128, 130, [=](int b) {
-            return b < steps || (b >= second && b < second + steps) ? 32767 : 0;
-        }, 8193);
+        const auto dc = [=](int b) { return b < steps || (b >= second && b < second + steps) ? 32767 : 0; };
+        QTest::newRow("large, DCs past an int across the halves") << testpictures::jpegOfLumaSteps(128, 130, dc, 8193);
     }
     void leftToLibjpeg()
     {

@@ -56,7 +56,8 @@ QSize drawnSize(QSize natural)
 {
     const QSize area(485, 397);
     return natural.width() <= area.width() && natural.height() <= area.height()
-        ? natural : natural.scaled(area, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+        ? natural
+        : natural.scaled(area, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
 }
 
 bool near(QColor a, QColor b, int tolerance)
@@ -536,9 +537,12 @@ private slots:
     {
         QTest::addColumn<QString>("script");
         QTest::addColumn<PictureFault>("fault");
-        QTest::newRow("crashes") << "#!/bin/sh\nkill -SEGV $$\n" << PictureFault::Failed;
-        QTest::newRow("hangs") << "#!/bin/sh\nexec sleep 30\n" << PictureFault::TimedOut;
-        QTest::newRow("answers nonsense") << "#!/bin/sh\nhead -c 100 /dev/zero >&0\nexec sleep 30\n" << PictureFault::Failed;
+        QTest::newRow("crashes") << "#!/bin/sh\nkill -SEGV $$\n"
+                                 << PictureFault::Failed;
+        QTest::newRow("hangs") << "#!/bin/sh\nexec sleep 30\n"
+                               << PictureFault::TimedOut;
+        QTest::newRow("answers nonsense") << "#!/bin/sh\nhead -c 100 /dev/zero >&0\nexec sleep 30\n"
+                                          << PictureFault::Failed;
         QTest::newRow("is missing") << QString() << PictureFault::Failed;
     }
     void decoderFailures()
@@ -744,8 +748,15 @@ private slots:
             const QString ext = QString::fromLatin1(kind);
             auto file = [&](const char* name) { return QStringLiteral("inkscape-%1.%2").arg(QLatin1String(name), ext); };
             *row("shapes") << file("shapes")
-                           << px({{{55, 50}, magenta}, {{25, 25}, magenta}, {{145, 50}, green}, {{105, 50}, blue},
-                                  {{96, 50}, grey}, {{10, 10}, grey}, {{195, 95}, grey}})
+                           << px({
+                                  {{55, 50}, magenta},
+                                  {{25, 25}, magenta},
+                                  {{145, 50}, green},
+                                  {{105, 50}, blue},
+                                  {{96, 50}, grey},
+                                  {{10, 10}, grey},
+                                  {{195, 95}, grey},
+                              })
                            << QString();
             *row("hatch") << file("hatch") << px({{{10, 10}, grey}, {{190, 90}, grey}}) << QStringLiteral("hatched blue");
             *row("dash") << file("dash") << px({{{100, 20}, grey}}) << QStringLiteral("dashed red");

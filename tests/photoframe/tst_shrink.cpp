@@ -150,7 +150,7 @@ private slots:
         src[4] = 0xFFFFFFFFu;
         const Image got = shrinkInRows(src, 9, 1, 6, 1);
         const uint32_t third = 0xFF000000u | 0x555555u;
-        const std::vector<uint32_t> want {0xFF000000u, 0xFF000000u, third, third, 0xFF000000u, 0xFF000000u};
+        const std::vector<uint32_t> want{0xFF000000u, 0xFF000000u, third, third, 0xFF000000u, 0xFF000000u};
         QCOMPARE(got.pixels, want);
     }
 

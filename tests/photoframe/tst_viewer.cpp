@@ -151,7 +151,7 @@ private slots:
         QTest::addColumn<int>("tolerance");
         const QColor red(220, 20, 20);
         QTest::newRow("small bitmap, natural size") << file("small.bmp", solid(300, 200, red), "bmp")
-                                                   << QRectF(92.5, 98.5, 300, 200) << red << 0;
+                                                    << QRectF(92.5, 98.5, 300, 200) << red << 0;
         QTest::newRow("the area's own size") << file("exact.png", solid(485, 397, red), "png")
                                              << QRectF(0, 0, 485, 397) << red << 0;
         QTest::newRow("wide gif, width decides") << file("wide.gif", solidGif(970, 397, red))
@@ -261,11 +261,11 @@ private slots:
         QTest::newRow("truncated jpeg") << file("cut.jpg", jpeg.left(jpeg.size() * 2 / 3))
                                         << "The picture \"cut.jpg\" is damaged or incomplete and cannot be shown.";
         QTest::newRow("png claiming 50000 x 50000, no pixels") << file("bomb.png", pngClaiming(50000, 50000))
-                                                    << "The picture \"bomb.png\" is damaged or incomplete and cannot be shown.";
+                                                               << "The picture \"bomb.png\" is damaged or incomplete and cannot be shown.";
         QTest::newRow("bmp claiming 50000 x 50000, no pixels") << file("bomb.bmp", bmpClaiming(50000, 50000))
-                                                    << "The picture \"bomb.bmp\" is damaged or incomplete and cannot be shown.";
+                                                               << "The picture \"bomb.bmp\" is damaged or incomplete and cannot be shown.";
         QTest::newRow("png claiming 2147483647 x 2147483647") << file("huge.png", pngClaiming(INT_MAX, INT_MAX))
-                                                    << "The picture \"huge.png\" is too large to be shown.";
+                                                              << "The picture \"huge.png\" is too large to be shown.";
         QTest::newRow("truncated metafile") << file("cut.wmf", metafiles::scenes().first().wmf.left(60))
                                             << "The picture \"cut.wmf\" is damaged or incomplete and cannot be shown.";
         QTest::newRow("gone before it was read") << m_dir.filePath("vanished.png")
@@ -333,7 +333,11 @@ private slots:
         }
         struct Paints : QObject {
             int count = 0;
-            bool eventFilter(QObject*, QEvent* e) override { count += e->type() == QEvent::Paint; return false; }
+            bool eventFilter(QObject*, QEvent* e) override
+            {
+                count += e->type() == QEvent::Paint;
+                return false;
+            }
         } paints;
         f.picContainer->installEventFilter(&paints);
         QSignalSpy clicks(f.Command3, &CommandButton::Click);
@@ -396,7 +400,8 @@ private slots:
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("message");
         QTest::newRow("a picture") << file("started.png", solid(300, 200, Qt::blue), "png") << QString();
-        QTest::newRow("not a picture") << file("started.txt", QByteArray("words")) << "\"started.txt\" is not a picture that "
+        QTest::newRow("not a picture") << file("started.txt", QByteArray("words"))
+                                       << "\"started.txt\" is not a picture that "
                                           "Zorva Photoframe can show. It shows bitmaps, icons, metafiles, JPEG, GIF and PNG pictures.";
     }
     void fileFromTheCommandLine()

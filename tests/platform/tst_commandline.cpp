@@ -31,29 +31,37 @@ private slots:
         QTest::newRow("--version") << QStringList{"./homescape", "--version"} << false << false << 0
                                    << "Zorva Homescape 11.10.8050" << "" << none;
         QTest::newRow("-v") << QStringList{"homescape", "-v"} << false << false << 0
-                                                 << "Zorva Homescape 11.10.8050" << "" << none;
+                            << "Zorva Homescape 11.10.8050" << "" << none;
         QTest::newRow("help before a wrong option") << QStringList{"homescape", "--help", "--bogus"} << false << false << 2
-                                                    << "" << "homescape: unknown option '--bogus' (see homescape --help)\n" << none;
+                                                    << "" << "homescape: unknown option '--bogus' (see homescape --help)\n"
+                                                    << none;
         QTest::newRow("unknown long") << QStringList{"homescape", "--bogus"} << false << false << 2
-                                      << "" << "homescape: unknown option '--bogus' (see homescape --help)\n" << none;
+                                      << "" << "homescape: unknown option '--bogus' (see homescape --help)\n"
+                                      << none;
         QTest::newRow("unknown short") << QStringList{"homescape", "-x"} << false << false << 2
-                                       << "" << "homescape: unknown option '-x' (see homescape --help)\n" << none;
+                                       << "" << "homescape: unknown option '-x' (see homescape --help)\n"
+                                       << none;
         QTest::newRow("unknown word with value") << QStringList{"homescape", "-colour=red"} << false << false << 2
-                                                 << "" << "homescape: unknown option '-colour' (see homescape --help)\n" << none;
+                                                 << "" << "homescape: unknown option '-colour' (see homescape --help)\n"
+                                                 << none;
         QTest::newRow("bundled short options are not split") << QStringList{"homescape", "-hv"} << false << false << 2
-                                                             << "" << "homescape: unknown option '-hv' (see homescape --help)\n" << none;
+                                                             << "" << "homescape: unknown option '-hv' (see homescape --help)\n"
+                                                             << none;
         QTest::newRow("Qt platform option") << QStringList{"homescape", "-platform", "wayland"} << false << true << 0 << "" << "" << none;
         QTest::newRow("Qt options, double dash and =") << QStringList{"homescape", "--style=Windows", "-reverse", "-qwindowtitle", "x"}
-                                                      << false << true << 0 << "" << "" << none;
+                                                       << false << true << 0 << "" << "" << none;
         QTest::newRow("Qt option without its value") << QStringList{"homescape", "-platform"} << false << false << 2
-                                                     << "" << "homescape: missing value after '-platform' (see homescape --help)\n" << none;
+                                                     << "" << "homescape: missing value after '-platform' (see homescape --help)\n"
+                                                     << none;
         QTest::newRow("file to a program that takes none") << QStringList{"homescape", "notes.txt"} << false << false << 2
-                                                           << "" << "homescape: unexpected argument 'notes.txt' (see homescape --help)\n" << none;
+                                                           << "" << "homescape: unexpected argument 'notes.txt' (see homescape --help)\n"
+                                                           << none;
         QTest::newRow("a file") << QStringList{"photoframe", "/tmp/a b.png"} << true << true << 0 << "" << "" << QStringList{"/tmp/a b.png"};
         QTest::newRow("a file that looks like an option") << QStringList{"photoframe", "--", "-x.png"} << true << true << 0
                                                           << "" << "" << QStringList{"-x.png"};
         QTest::newRow("two files") << QStringList{"photoframe", "a.png", "b.png"} << true << false << 2
-                                   << "" << "photoframe: one picture at most, not 2 (see photoframe --help)\n" << none;
+                                   << "" << "photoframe: one picture at most, not 2 (see photoframe --help)\n"
+                                   << none;
         QTest::newRow("help names the argument") << QStringList{"photoframe", "--help"} << true << false << 0
                                                  << "Usage: photoframe [options] [picture]" << "" << none;
     }

@@ -185,7 +185,8 @@ private slots:
         QTest::addColumn<QString>("pasted");
         QTest::addColumn<QString>("kept");
         QTest::newRow("line feed") << "A1\nB2" << "A1";
-        QTest::newRow("windows line end") << "A1\r\nB2\r\n" << "A1";
+        QTest::newRow("windows line end") << "A1\r\nB2\r\n"
+                                          << "A1";
         QTest::newRow("carriage return") << "A1\rB2" << "A1";
         QTest::newRow("paragraph separator") << QString("A1") + QChar(0x2029) + "B2" << "A1";
         QTest::newRow("line separator") << QString("A1") + QChar(0x2028) + "B2" << "A1";

@@ -141,7 +141,11 @@ public:
     {
         m_ok = ::getuid() == 0 && ::mount("tmpfs", m_at.constData(), "tmpfs", 0, options) == 0;
     }
-    ~Mount() { if (m_ok) ::umount2(m_at.constData(), MNT_DETACH); }
+    ~Mount()
+    {
+        if (m_ok)
+            ::umount2(m_at.constData(), MNT_DETACH);
+    }
     bool ok() const { return m_ok; }
 private:
     QByteArray m_at;
@@ -652,7 +656,10 @@ private slots:
         img.close();
         if (QProcess::execute("mkfs.btrfs", {"-q", image}) != 0 || QProcess::execute("mount", {"-o", "loop", image, at}) != 0)
             QSKIP("no btrfs image could be mounted here");
-        struct Unmount { QString at; ~Unmount() { QProcess::execute("umount", {at}); } } unmount{at};
+        struct Unmount {
+            QString at;
+            ~Unmount() { QProcess::execute("umount", {at}); }
+        } unmount{at};
         const QByteArray data = randomBytes(20 * MiB);
         put(at + "/a", data);
         const CopyResult r = copyFileNow(at + "/a", at + "/b");

@@ -40,20 +40,20 @@ private slots:
         QTest::newRow("desktop") << mount(1, "/", "ext4", "/dev/sda2") + pseudo + mount(11, "/boot/efi", "vfat", "/dev/sda1")
                 + mount(12, "/home", "ext4", "/dev/sda3") + mount(13, "/tmp", "tmpfs", "tmpfs")
                 + mount(14, "/run/media/ann/STICK", "vfat", "/dev/sdb1")
-            << QStringList{"/", "/boot/efi", "/home", "/run/media/ann/STICK", "/tmp"};
+                                 << QStringList{"/", "/boot/efi", "/home", "/run/media/ann/STICK", "/tmp"};
         QTest::newRow("container root on overlay") << mount(1, "/", "overlay", "overlay") + pseudo + mount(11, "/work", "ext4", "/dev/vda")
-            << QStringList{"/", "/work"};
+                                                   << QStringList{"/", "/work"};
         QTest::newRow("no root line: root still first") << mount(11, "/data", "xfs", "/dev/sdc1") << QStringList{"/", "/data"};
         QTest::newRow("blank in a mount point") << mount(1, "/", "ext4", "/dev/sda2") + mount(2, "/media/My\\040Disk", "ntfs3", "/dev/sdb1")
-            << QStringList{"/", "/media/My Disk"};
+                                                << QStringList{"/", "/media/My Disk"};
         QTest::newRow("stacked mounts count once") << mount(1, "/", "ext4", "/dev/sda2") + mount(2, "/mnt", "ext4", "/dev/sdb1")
                 + mount(3, "/mnt", "btrfs", "/dev/sdc1")
-            << QStringList{"/", "/mnt"};
+                                                   << QStringList{"/", "/mnt"};
         QTest::newRow("pseudo mount over a volume hides it") << mount(1, "/", "ext4", "/dev/sda2") + mount(2, "/mnt", "ext4", "/dev/sdb1")
                 + mount(3, "/mnt", "autofs", "systemd-1")
-            << QStringList{"/"};
+                                                             << QStringList{"/"};
         QTest::newRow("garbage lines skipped") << QByteArray("\nnonsense\n1 2 3\n") + mount(2, "/srv", "ext4", "/dev/sdb1")
-            << QStringList{"/", "/srv"};
+                                               << QStringList{"/", "/srv"};
     }
     void volumesFromMountInfo()
     {
@@ -109,8 +109,7 @@ private slots:
     void control()
     {
         QTemporaryDir dir;
-        const QList<Volume> vols{{"/", "ext4", "/dev/sda2", ""}, {dir.path(), "tmpfs", "tmpfs", ""},
-                                 {"/zz-stick", "vfat", "/dev/sdb1", "STICK"}};
+        const QList<Volume> vols{{"/", "ext4", "/dev/sda2", ""}, {dir.path(), "tmpfs", "tmpfs", ""}, {"/zz-stick", "vfat", "/dev/sdb1", "STICK"}};
         QList<Volume> current = vols;
         DriveList::setVolumeSource([&] { return current; });
         const QString cwd = QDir::currentPath();

@@ -103,7 +103,14 @@ public:
 class TestRuntime : public QObject {
     Q_OBJECT
 private slots:
-    void init() { g_loads = 0; g_log.clear(); rt().add<FormA>(); rt().add<FormB>(); rt().add<FormN>(); }
+    void init()
+    {
+        g_loads = 0;
+        g_log.clear();
+        rt().add<FormA>();
+        rt().add<FormB>();
+        rt().add<FormN>();
+    }
 
     void endInANestedEventLeavesTheOuterHandler()
     {

@@ -42,8 +42,7 @@ class SmallHome {
 public:
     explicit SmallHome(const QByteArray& size) : m_oldHome(qgetenv("HOME")), m_oldConfig(qgetenv("XDG_CONFIG_HOME"))
     {
-        m_ok = ::getuid() == 0 && ::mount("tmpfs", QFile::encodeName(m_dir.path()).constData(), "tmpfs", 0,
-                                          ("size=" + size).constData()) == 0;
+        m_ok = ::getuid() == 0 && ::mount("tmpfs", QFile::encodeName(m_dir.path()).constData(), "tmpfs", 0, ("size=" + size).constData()) == 0;
         qputenv("HOME", QFile::encodeName(m_dir.path()));
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_dir.filePath(".config")));
     }
@@ -119,7 +118,7 @@ private slots:
         QTest::newRow("word processor for write") << QStringList{"abiword"} << "write.exe" << "abiword" << QStringList{};
         QTest::newRow("paint") << QStringList{"kolourpaint"} << "pbrush.exe" << "kolourpaint" << QStringList{};
         QTest::newRow("font applet drops Windows arguments") << QStringList{"gnome-font-viewer"}
-            << "rundll32.exe shell32.dll,Control_RunDLL main.cpl @3" << "gnome-font-viewer" << QStringList{};
+                                                             << "rundll32.exe shell32.dll,Control_RunDLL main.cpl @3" << "gnome-font-viewer" << QStringList{};
         QTest::newRow("arguments kept as written") << QStringList{"tool"} << "tool a \"b c\"" << "tool" << QStringList{"a", "b c"};
         QTest::newRow("nothing for it") << QStringList{"gedit"} << "pbrush.exe" << "" << QStringList{};
         QTest::newRow("unknown program") << QStringList{} << "msinfo32.exe" << "" << QStringList{};

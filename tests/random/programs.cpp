@@ -20,36 +20,36 @@ const std::vector<Program>& programs()
 {
     static const std::vector<Program> all{
         {"homescape", {.title = "Zorva Homescape", .major = 11, .minor = 10, .revision = 8050}, [] {
-             shell::registerForms();
-             dialboard::registerForms();
-             deskwork::registerForms();
-             smallapps::registerForms();
-             rt().show<shell::Form5>();
-         }},
+        shell::registerForms();
+        dialboard::registerForms();
+        deskwork::registerForms();
+        smallapps::registerForms();
+        rt().show<shell::Form5>();
+    }},
         {"dialboard", {.title = "Zorva Dialboard ", .major = 7, .minor = 0, .revision = 220}, [] {
-             dialboard::registerForms();
-             rt().show<dialboard::Form0>();
-         }},
+        dialboard::registerForms();
+        rt().show<dialboard::Form0>();
+    }},
         {"deskwork", {.title = "Zorva Deskwork", .major = 2, .minor = 0, .revision = 0}, [] {
-             deskwork::registerForms();
-             rt().show<deskwork::Form12>();
-         }},
+        deskwork::registerForms();
+        rt().show<deskwork::Form12>();
+    }},
         {"machinfo", {.title = "Zorva System 11", .major = 11, .minor = 10, .revision = 8050}, [] {
-             smallapps::registerForms();
-             rt().show<smallapps::Form1>();
-         }},
+        smallapps::registerForms();
+        rt().show<smallapps::Form1>();
+    }},
         {"notejot", {.title = "Zorva Notejot", .major = 1, .minor = 10, .revision = 0}, [] {
-             smallapps::registerForms();
-             rt().show<smallapps::Form7>();
-         }},
+        smallapps::registerForms();
+        rt().show<smallapps::Form7>();
+    }},
         {"startbar", {.title = "ZorvaLaunch XP 2003", .major = 3, .minor = 0, .revision = 0}, [] {
-             launcher::registerForms();
-             rt().show<launcher::Form1>();
-         }},
+        launcher::registerForms();
+        rt().show<launcher::Form1>();
+    }},
         {"photoframe", {.title = "Zorva Photoframe", .major = 2002, .minor = 0, .revision = 0}, [] {
-             photoframe::registerForms();
-             rt().show<photoframe::Form1>();
-         }},
+        photoframe::registerForms();
+        rt().show<photoframe::Form1>();
+    }},
     };
     return all;
 }

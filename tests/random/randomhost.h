@@ -92,7 +92,12 @@ public:
     QString summary() const
     {
         return QStringLiteral("%1 message boxes, %2 launches, %3 documents opened, %4 print jobs, %5 file dialogs, %6 beeps")
-            .arg(m_messages).arg(m_launches).arg(m_opened).arg(m_printed).arg(m_dialogs).arg(m_beeps);
+            .arg(m_messages)
+            .arg(m_launches)
+            .arg(m_opened)
+            .arg(m_printed)
+            .arg(m_dialogs)
+            .arg(m_beeps);
     }
 
     void beep() override { ++m_beeps; }
@@ -102,8 +107,7 @@ public:
         int answer = ResultOk;
         if (style == MsgQuestion)
             answer = m_rng.chance(50) ? ResultYes : ResultNo;
-        logLine(-1, QStringLiteral("message box \"%1\" (%2, \"%3\") answered %4")
-                        .arg(text.left(60)).arg(style).arg(title).arg(answer));
+        logLine(-1, QStringLiteral("message box \"%1\" (%2, \"%3\") answered %4").arg(text.left(60)).arg(style).arg(title).arg(answer));
         return answer;
     }
     bool launch(const QString& commandLine, WindowState, QString* why) override

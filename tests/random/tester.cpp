@@ -385,8 +385,12 @@ void keyClick(QWindow* window, Qt::Key key, Qt::KeyboardModifiers mods, QString 
         Qt::KeyboardModifier flag;
         Qt::Key key;
     };
-    static const Modifier order[] = {{Qt::ShiftModifier, Qt::Key_Shift}, {Qt::ControlModifier, Qt::Key_Control},
-                                     {Qt::AltModifier, Qt::Key_Alt}, {Qt::MetaModifier, Qt::Key_Meta}};
+    static const Modifier order[] = {
+        {Qt::ShiftModifier, Qt::Key_Shift},
+        {Qt::ControlModifier, Qt::Key_Control},
+        {Qt::AltModifier, Qt::Key_Alt},
+        {Qt::MetaModifier, Qt::Key_Meta},
+    };
     const QPointer<QWindow> w(window);
     auto send = [&](bool press, Qt::Key k, Qt::KeyboardModifiers m, const QString& t) {
         if (!w || g->failed)
@@ -429,9 +433,12 @@ void Tester::clickControl(bool emptyPlace)
     QWidget* control = emptyPlace ? nullptr : pickControl(window);
     const QPoint p = pickPoint(window, control);
     const Qt::KeyboardModifiers mods = m_rng.chance(90) ? Qt::NoModifier : (m_rng.chance(50) ? Qt::ShiftModifier : Qt::ControlModifier);
-    logLine(m_index, QStringLiteral("click left%1 %2 at %3,%4 (%5)")
-                         .arg(mods ? QStringLiteral("+mod") : QString(), describe(window))
-                         .arg(p.x()).arg(p.y()).arg(describe(window->childAt(p))));
+    logLine(m_index,
+            QStringLiteral("click left%1 %2 at %3,%4 (%5)")
+                .arg(mods ? QStringLiteral("+mod") : QString(), describe(window))
+                .arg(p.x())
+                .arg(p.y())
+                .arg(describe(window->childAt(p))));
     QTest::mouseClick(window->windowHandle(), Qt::LeftButton, mods, p);
 }
 
@@ -446,10 +453,15 @@ void Tester::clickWith(Qt::MouseButton button, bool twice)
         logLine(m_index, QStringLiteral("(middle-click into a text box left out: known fault)"));
         return;
     }
-    const char* name = button == Qt::LeftButton ? "left" : button == Qt::MiddleButton ? "middle" : "right";
-    logLine(m_index, QStringLiteral("%1 %2 %3 at %4,%5 (%6)")
-                         .arg(QLatin1String(twice ? "double-click" : "click"), QLatin1String(name), describe(window))
-                         .arg(p.x()).arg(p.y()).arg(describe(window->childAt(p))));
+    const char* name = button == Qt::LeftButton ? "left"
+        : button == Qt::MiddleButton            ? "middle"
+                                                : "right";
+    logLine(m_index,
+            QStringLiteral("%1 %2 %3 at %4,%5 (%6)")
+                .arg(QLatin1String(twice ? "double-click" : "click"), QLatin1String(name), describe(window))
+                .arg(p.x())
+                .arg(p.y())
+                .arg(describe(window->childAt(p))));
     if (twice)
         QTest::mouseDClick(window->windowHandle(), button, Qt::NoModifier, p);
     else
@@ -593,17 +605,63 @@ void Tester::typeText()
 void Tester::keyChord()
 {
     static const Qt::Key keys[] = {
-        Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Return, Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape, Qt::Key_Escape,
-        Qt::Key_Space, Qt::Key_Backspace, Qt::Key_Delete, Qt::Key_Insert, Qt::Key_Home, Qt::Key_End, Qt::Key_Left,
-        Qt::Key_Right, Qt::Key_Up, Qt::Key_Down, Qt::Key_PageUp, Qt::Key_PageDown, Qt::Key_F1, Qt::Key_F2, Qt::Key_F4,
-        Qt::Key_F5, Qt::Key_F10, Qt::Key_Menu, Qt::Key_A, Qt::Key_C, Qt::Key_V, Qt::Key_X, Qt::Key_Z, Qt::Key_Y,
-        Qt::Key_F, Qt::Key_E, Qt::Key_H, Qt::Key_O, Qt::Key_P, Qt::Key_Q, Qt::Key_S, Qt::Key_N, Qt::Key_W, Qt::Key_D,
-        Qt::Key_1, Qt::Key_2,
+        Qt::Key_Tab,
+        Qt::Key_Tab,
+        Qt::Key_Return,
+        Qt::Key_Return,
+        Qt::Key_Enter,
+        Qt::Key_Escape,
+        Qt::Key_Escape,
+        Qt::Key_Space,
+        Qt::Key_Backspace,
+        Qt::Key_Delete,
+        Qt::Key_Insert,
+        Qt::Key_Home,
+        Qt::Key_End,
+        Qt::Key_Left,
+        Qt::Key_Right,
+        Qt::Key_Up,
+        Qt::Key_Down,
+        Qt::Key_PageUp,
+        Qt::Key_PageDown,
+        Qt::Key_F1,
+        Qt::Key_F2,
+        Qt::Key_F4,
+        Qt::Key_F5,
+        Qt::Key_F10,
+        Qt::Key_Menu,
+        Qt::Key_A,
+        Qt::Key_C,
+        Qt::Key_V,
+        Qt::Key_X,
+        Qt::Key_Z,
+        Qt::Key_Y,
+        Qt::Key_F,
+        Qt::Key_E,
+        Qt::Key_H,
+        Qt::Key_O,
+        Qt::Key_P,
+        Qt::Key_Q,
+        Qt::Key_S,
+        Qt::Key_N,
+        Qt::Key_W,
+        Qt::Key_D,
+        Qt::Key_1,
+        Qt::Key_2,
     };
     static const Qt::KeyboardModifiers mods[] = {
-        Qt::NoModifier, Qt::NoModifier, Qt::NoModifier, Qt::AltModifier, Qt::AltModifier, Qt::ControlModifier,
-        Qt::ControlModifier, Qt::ShiftModifier, Qt::ShiftModifier, Qt::ControlModifier | Qt::ShiftModifier,
-        Qt::AltModifier | Qt::ShiftModifier, Qt::ControlModifier | Qt::AltModifier,
+        Qt::NoModifier,
+        Qt::NoModifier,
+        Qt::NoModifier,
+        Qt::AltModifier,
+        Qt::AltModifier,
+        Qt::ControlModifier,
+        Qt::ControlModifier,
+        Qt::ShiftModifier,
+        Qt::ShiftModifier,
+        Qt::ControlModifier | Qt::ShiftModifier,
+        Qt::AltModifier | Qt::ShiftModifier,
+        Qt::ControlModifier | Qt::AltModifier,
     };
     Qt::Key key;
     // Alt with the access letter of a visible caption opens or presses it.
@@ -636,8 +694,9 @@ void Tester::keyChord()
         mod &= ~Qt::ControlModifier;   // the big-paste freeze is a known fault
     if (key == Qt::Key_Insert && (mod & Qt::ShiftModifier) && !m_opt.known.bigPaste && m_host.clipboardIsHuge())
         mod &= ~Qt::ShiftModifier;
-    logLine(m_index, QStringLiteral("key %1 to %2 (focus %3)")
-                         .arg(QKeySequence(QKeyCombination(mod, key)).toString(), describe(window), describe(window->focusWidget())));
+    logLine(m_index,
+            QStringLiteral("key %1 to %2 (focus %3)")
+                .arg(QKeySequence(QKeyCombination(mod, key)).toString(), describe(window), describe(window->focusWidget())));
     keyClick(window->windowHandle(), key, mod);
 }
 
@@ -655,9 +714,13 @@ void Tester::drag()
     if (button == Qt::MiddleButton && !m_opt.known.middlePaste && wouldMiddlePasteIntoText(window, p))
         return;
     const int steps = 2 + m_rng.below(10);
-    logLine(m_index, QStringLiteral("drag %1 in %2 from %3,%4 (%5), %6 moves")
-                         .arg(button == Qt::LeftButton ? QStringLiteral("left") : QStringLiteral("other"), describe(window))
-                         .arg(p.x()).arg(p.y()).arg(describe(control)).arg(steps));
+    logLine(m_index,
+            QStringLiteral("drag %1 in %2 from %3,%4 (%5), %6 moves")
+                .arg(button == Qt::LeftButton ? QStringLiteral("left") : QStringLiteral("other"), describe(window))
+                .arg(p.x())
+                .arg(p.y())
+                .arg(describe(control))
+                .arg(steps));
     QPointer<QWindow> handle = window->windowHandle();
     QTest::mousePress(handle, button, Qt::NoModifier, p);
     for (int i = 0; i < steps && handle && handle->isVisible() && !g->failed; ++i) {
@@ -745,7 +808,10 @@ void Tester::changeClipboard()
     QString what;
     switch (kind) {
     case 0: what = QStringLiteral("empty"); break;
-    case 1: text = QStringLiteral("pasted"); what = QStringLiteral("a word"); break;
+    case 1:
+        text = QStringLiteral("pasted");
+        what = QStringLiteral("a word");
+        break;
     case 2:
         text = QStringLiteral("first line\nsecond line\r\nthird\tline\n");
         what = QStringLiteral("text with line breaks");
@@ -760,7 +826,10 @@ void Tester::changeClipboard()
         what = QStringLiteral("%1 characters of text").arg(size);
         break;
     }
-    case 4: text = randomText(m_rng); what = QStringLiteral("\"%1\"").arg(text.left(40)); break;
+    case 4:
+        text = randomText(m_rng);
+        what = QStringLiteral("\"%1\"").arg(text.left(40));
+        break;
     case 5: what = QStringLiteral("an image"); break;
     }
     logLine(m_index, QStringLiteral("clipboard and selection: %1").arg(what));
@@ -863,22 +932,38 @@ void Tester::act(long index)
     m_nestedClock.invalidate();
     g->lastEvent.store(nowMs());
     const int roll = m_rng.below(100);
-    if (roll < 22) clickControl(false);
-    else if (roll < 27) clickControl(true);
-    else if (roll < 32) clickWith(Qt::LeftButton, true);
-    else if (roll < 35) clickWith(Qt::MiddleButton, m_rng.chance(20));
-    else if (roll < 39) clickWith(Qt::RightButton, m_rng.chance(20));
-    else if (roll < 47) chooseMenuByText();
-    else if (roll < 51) pressMenuShortcut();
-    else if (roll < 59) typeText();
-    else if (roll < 71) keyChord();
-    else if (roll < 76) drag();
-    else if (roll < 79) wheel();
-    else if (roll < 81) resizeWindow();
-    else if (roll < 84) closeWindow();
-    else if (roll < 87) activateWindow();
-    else if (roll < 90) changeClipboard();
-    else letTimePass();
+    if (roll < 22)
+        clickControl(false);
+    else if (roll < 27)
+        clickControl(true);
+    else if (roll < 32)
+        clickWith(Qt::LeftButton, true);
+    else if (roll < 35)
+        clickWith(Qt::MiddleButton, m_rng.chance(20));
+    else if (roll < 39)
+        clickWith(Qt::RightButton, m_rng.chance(20));
+    else if (roll < 47)
+        chooseMenuByText();
+    else if (roll < 51)
+        pressMenuShortcut();
+    else if (roll < 59)
+        typeText();
+    else if (roll < 71)
+        keyChord();
+    else if (roll < 76)
+        drag();
+    else if (roll < 79)
+        wheel();
+    else if (roll < 81)
+        resizeWindow();
+    else if (roll < 84)
+        closeWindow();
+    else if (roll < 87)
+        activateWindow();
+    else if (roll < 90)
+        changeClipboard();
+    else
+        letTimePass();
     m_inAction = false;
     settle();
     // A button pressed from the keyboard shows itself down for a moment and
@@ -958,55 +1043,60 @@ QString Tester::checkInvariants()
     const Invariant table[] = {
         {"every visible form is loaded",
          [&] {
-             for (Form* f : forms)
-                 if (rt().loaded(f->objectName()) != f)
-                     return QStringLiteral("%1 is visible but not the loaded instance").arg(f->objectName());
-             return QString();
-         }},
+        for (Form* f : forms)
+            if (rt().loaded(f->objectName()) != f)
+                return QStringLiteral("%1 is visible but not the loaded instance").arg(f->objectName());
+        return QString();
+    }},
         {"one instance of each form, and no unloaded form left alive",
          [&] {
-             QHash<QString, int> count;
-             for (QWidget* w : QApplication::allWidgets())
-                 if (auto* f = qobject_cast<Form*>(w)) {
-                     if (++count[f->objectName()] > 1)
-                         return QStringLiteral("two instances of %1").arg(f->objectName());
-                     if (rt().loaded(f->objectName()) != f)
-                         return QStringLiteral("an unloaded %1 is still alive").arg(f->objectName());
-                 }
-             return QString();
-         }},
+        QHash<QString, int> count;
+        for (QWidget* w : QApplication::allWidgets())
+            if (auto* f = qobject_cast<Form*>(w)) {
+                if (++count[f->objectName()] > 1)
+                    return QStringLiteral("two instances of %1").arg(f->objectName());
+                if (rt().loaded(f->objectName()) != f)
+                    return QStringLiteral("an unloaded %1 is still alive").arg(f->objectName());
+            }
+        return QString();
+    }},
         {"the program ends if and only if no form is visible or End ran",
          [&] {
-             if (rt().ended() != m_quitCalled)
-                 return QStringLiteral("ended=%1 but the process was %2 told to quit").arg(rt().ended()).arg(m_quitCalled ? "" : "not");
-             if (rt().ended()) {
-                 for (QWidget* w : QApplication::topLevelWidgets())
-                     if (w->isVisible())
-                         return QStringLiteral("the program ended but %1 is still visible").arg(describe(w));
-                 return QString();
-             }
-             if (forms.isEmpty())
-                 return QStringLiteral("no form is visible and the program goes on running");
-             return QString();
-         }},
+        if (rt().ended() != m_quitCalled)
+            return QStringLiteral("ended=%1 but the process was %2 told to quit").arg(rt().ended()).arg(m_quitCalled ? "" : "not");
+        if (rt().ended()) {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->isVisible())
+                    return QStringLiteral("the program ended but %1 is still visible").arg(describe(w));
+            return QString();
+        }
+        if (forms.isEmpty())
+            return QStringLiteral("no form is visible and the program goes on running");
+        return QString();
+    }},
         {"the user cannot change a read-only box, nor put a second line into a single-line one",
          [&] { return m_readOnlyFault; }},
         {"only the known command lines are launched",
          [&] { return m_host.badLaunch(); }},
         {"every window has its top left on the screen",
          [&] {
-             for (Form* f : forms) {
-                 const QScreen* s = f->screen();
-                 if (!s)
-                     continue;
-                 const QRect g = f->frameGeometry();
-                 if (!s->geometry().contains(g.topLeft()))
-                     return QStringLiteral("%1 at %2,%3 (%4x%5) is outside the screen %6x%7")
-                         .arg(f->objectName()).arg(g.x()).arg(g.y()).arg(g.width()).arg(g.height())
-                         .arg(s->geometry().width()).arg(s->geometry().height());
-             }
-             return QString();
-         }},
+        for (Form* f : forms) {
+            const QScreen* s = f->screen();
+            if (!s)
+                continue;
+            const QRect g = f->frameGeometry();
+            if (!s->geometry().contains(g.topLeft()))
+                return QStringLiteral("%1 at %2,%3 (%4x%5) is outside the screen %6x%7")
+                    .arg(f->objectName())
+                    .arg(g.x())
+                    .arg(g.y())
+                    .arg(g.width())
+                    .arg(g.height())
+                    .arg(s->geometry().width())
+                    .arg(s->geometry().height());
+        }
+        return QString();
+    }},
         {"no Qt warning",
          [&] { return g_warning; }},
     };
@@ -1089,11 +1179,16 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i) {
         const QByteArray a = argv[i];
         auto next = [&]() -> QByteArray { return i + 1 < argc ? QByteArray(argv[++i]) : QByteArray(); };
-        if (a == "--program") o.program = QString::fromLatin1(next());
-        else if (a == "--seed") o.seed = next().toULongLong();
-        else if (a == "--actions") o.actions = next().toLong();
-        else if (a == "--replay") o.replay = true;
-        else if (a == "--hang-ms") o.hangMs = next().toInt();
+        if (a == "--program")
+            o.program = QString::fromLatin1(next());
+        else if (a == "--seed")
+            o.seed = next().toULongLong();
+        else if (a == "--actions")
+            o.actions = next().toLong();
+        else if (a == "--replay")
+            o.replay = true;
+        else if (a == "--hang-ms")
+            o.hangMs = next().toInt();
         else if (a == "--known-faults") {
             const QByteArray list = next();
             const bool all = list == "all";
@@ -1117,11 +1212,16 @@ int main(int argc, char** argv)
     QByteArray knownArg;
     if (o.known.middlePaste || o.known.bigPaste || o.known.fifo || o.known.hugeHeader || o.known.singleLine) {
         QByteArrayList k;
-        if (o.known.middlePaste) k << "middle-paste";
-        if (o.known.bigPaste) k << "big-paste";
-        if (o.known.fifo) k << "fifo";
-        if (o.known.hugeHeader) k << "huge-header";
-        if (o.known.singleLine) k << "single-line";
+        if (o.known.middlePaste)
+            k << "middle-paste";
+        if (o.known.bigPaste)
+            k << "big-paste";
+        if (o.known.fifo)
+            k << "fifo";
+        if (o.known.hugeHeader)
+            k << "huge-header";
+        if (o.known.singleLine)
+            k << "single-line";
         knownArg = " --known-faults " + k.join(',');
     }
     std::snprintf(g_replay, sizeof g_replay, "QT_QPA_PLATFORM=offscreen %s --program %s --seed %llu --actions %ld%s --replay",

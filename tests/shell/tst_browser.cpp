@@ -233,9 +233,16 @@ private slots:
         b.cboAddress->setText({});
         typeAddress(b, server.url("/second"));
         QTRY_COMPARE_WITH_TIMEOUT(b.caption(), QString("Second Page"), PageTimeout);
-        const struct { const char* key; const char* caption; } steps[] = {
-            {"Back", "Loopback Page"}, {"Forward", "Second Page"}, {"Refresh", "Second Page"},
-            {"Home", "ZorvaBrowser Home"}, {"Search", "Search Page"}, {"Back", "ZorvaBrowser Home"},
+        const struct {
+            const char* key;
+            const char* caption;
+        } steps[] = {
+            {"Back", "Loopback Page"},
+            {"Forward", "Second Page"},
+            {"Refresh", "Second Page"},
+            {"Home", "ZorvaBrowser Home"},
+            {"Search", "Search Page"},
+            {"Back", "ZorvaBrowser Home"},
         };
         for (const auto& s : steps) {
             const int before = server.requests;
@@ -333,8 +340,9 @@ private slots:
         QFETCH(QByteArray, ask);
         QFETCH(QString, ended);
         server.routes.insert("/flood", {"<html><head><title>flooding</title></head><body><script>"
-                                        "let n = 0, yes = 0; while (n < 500) { n++; " + ask + "; }"
-                                        "document.title = 'through ' + n;</script></body></html>"});
+                                        "let n = 0, yes = 0; while (n < 500) { n++; "
+                                        + ask + "; }"
+                                                "document.title = 'through ' + n;</script></body></html>"});
         test::HostScope scope;
         scope.host.takeQuiet = true;
         frmBrowser& b = rt().show<frmBrowser>();
@@ -386,8 +394,7 @@ private slots:
     void popupsWithoutAClickAreBlocked()
     {
         QFETCH(QByteArray, script);
-        server.routes.insert("/popup", {"<html><head><title>opening</title></head><body><script>" + script
-                                        + "setTimeout(() => { document.title = 'stayed'; }, 600);</script></body></html>"});
+        server.routes.insert("/popup", {"<html><head><title>opening</title></head><body><script>" + script + "setTimeout(() => { document.title = 'stayed'; }, 600);</script></body></html>"});
         test::HostScope scope;
         frmBrowser& b = rt().show<frmBrowser>();
         server.paths.clear();
@@ -457,8 +464,11 @@ private slots:
     {
         QFETCH(bool, byScript);
         QFETCH(int, answer);
-        server.routes.insert("/evil", {"[Desktop Entry]\nExec=sh -c 'echo owned'\n", "application/octet-stream",
-                                       "Content-Disposition: attachment; filename=\".profile.desktop\"\r\n"});
+        server.routes.insert("/evil", {
+                                          "[Desktop Entry]\nExec=sh -c 'echo owned'\n",
+                                          "application/octet-stream",
+                                          "Content-Disposition: attachment; filename=\".profile.desktop\"\r\n",
+                                      });
         server.routes.insert("/autodl", {"<html><head><title>giving</title></head><body><script>"
                                          "const a = document.createElement('a'); a.href = '/evil'; a.download = '';"
                                          "document.body.appendChild(a); a.click();"

@@ -37,7 +37,11 @@ Look lookOf(Form11& d)
 class TestDesktop : public QObject {
     Q_OBJECT
 private slots:
-    void init() { registerForms(); rt().add<Form1>(); }
+    void init()
+    {
+        registerForms();
+        rt().add<Form1>();
+    }
 
     void splashAsDeclared()
     {

@@ -85,8 +85,11 @@ struct Volumes {
     explicit Volumes(const QString& folder)
     {
         DriveList::setVolumeSource([folder] {
-            return QList<Volume>{{"/", "ext4", "/dev/sda1", ""}, {folder, "tmpfs", "tmpfs", ""},
-                                 {"/zz-no-such-volume", "vfat", "/dev/sdz1", "GONE"}};
+            return QList<Volume>{
+                {"/", "ext4", "/dev/sda1", ""},
+                {folder, "tmpfs", "tmpfs", ""},
+                {"/zz-no-such-volume", "vfat", "/dev/sdz1", "GONE"},
+            };
         });
     }
     ~Volumes() { DriveList::setVolumeSource({}); }
@@ -249,7 +252,14 @@ private slots:
         QString folder = s.dst;
         QString targetName = "f.txt";
         bool asUser = false;
-        struct Unmount { QByteArray at; ~Unmount() { if (!at.isEmpty()) ::umount2(at.constData(), MNT_DETACH); } } unmount;
+        struct Unmount {
+            QByteArray at;
+            ~Unmount()
+            {
+                if (!at.isEmpty())
+                    ::umount2(at.constData(), MNT_DETACH);
+            }
+        } unmount;
         if (kind == "new") {
             QFile::remove(s.target);
         } else if (kind == "itself") {

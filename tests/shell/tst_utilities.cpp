@@ -127,9 +127,11 @@ private slots:
         QTest::newRow("deleting some") << QStringList{"t:format", "b:3"} << "for" << "for";
         QTest::newRow("deleting to empty") << QStringList{"t:abc", "b:3"} << "" << "";
         QTest::newRow("pasting") << QStringList{"t:x ", "p:pasted text"} << "x pasted text" << "x pasted text";
-        QTest::newRow("pasting lines") << QStringList{"p:one\ntwo\n"} << "one\ntwo\n" << "one\ntwo\n";
+        QTest::newRow("pasting lines") << QStringList{"p:one\ntwo\n"} << "one\ntwo\n"
+                                       << "one\ntwo\n";
         QTest::newRow("Enter breaks the line in both") << QStringList{"t:ab\ncd"} << "ab\ncd" << "ab\ncd";
-        QTest::newRow("Enter alone") << QStringList{"t:\n"} << "\n" << "\n";
+        QTest::newRow("Enter alone") << QStringList{"t:\n"} << "\n"
+                                     << "\n";
         QTest::newRow("display typed into, then one key")
             << QStringList{"t:ls", "d:hello", "t:!"} << "ls!" << "ls!";
         QTest::newRow("display typed into, input untouched")

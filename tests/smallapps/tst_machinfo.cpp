@@ -16,7 +16,11 @@ using Other = test::StandIn<"Other">;
 class TestMachinfo : public QObject {
     Q_OBJECT
 private slots:
-    void init() { registerForms(); rt().add<Other>(); }
+    void init()
+    {
+        registerForms();
+        rt().add<Other>();
+    }
 
     void clickFillsLabel_data()
     {

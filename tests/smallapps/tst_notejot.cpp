@@ -18,7 +18,11 @@ using Other = test::StandIn<"Other">;
 class TestNotejot : public QObject {
     Q_OBJECT
 private slots:
-    void init() { registerForms(); rt().add<Other>(); }
+    void init()
+    {
+        registerForms();
+        rt().add<Other>();
+    }
 
     void quitEndsTheWholeProgram()
     {

@@ -11,10 +11,28 @@ namespace zorva::test {
 // A host that records what the program asks of it and answers from a script.
 class FakeHost : public Host {
 public:
-    struct Message { QString text; int style; QString title; bool page = false; bool quietOffered = false; };
-    struct Launch { QString commandLine; WindowState state; };
-    struct Dialog { QString title; QString filter; QString folder; };
-    struct RegOpen { quint32 root; QString keyPath; quint32 options; quint32 access; };
+    struct Message {
+        QString text;
+        int style;
+        QString title;
+        bool page = false;
+        bool quietOffered = false;
+    };
+    struct Launch {
+        QString commandLine;
+        WindowState state;
+    };
+    struct Dialog {
+        QString title;
+        QString filter;
+        QString folder;
+    };
+    struct RegOpen {
+        quint32 root;
+        QString keyPath;
+        quint32 options;
+        quint32 access;
+    };
 
     int beeps = 0;
     QList<Message> messages;

@@ -32,7 +32,17 @@ inline uint32_t le32(const uint8_t* p)
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
 
-enum class Kind { Unknown, Png, Jpeg, Gif, Bmp, Ico, Cur, Wmf, Emf };
+enum class Kind {
+    Unknown,
+    Png,
+    Jpeg,
+    Gif,
+    Bmp,
+    Ico,
+    Cur,
+    Wmf,
+    Emf
+};
 const char* kindName(Kind k);
 
 // What a file is, from its first bytes alone.

@@ -9,7 +9,13 @@ namespace zorva::codecs {
 
 namespace {
 
-enum { RGB = 0, RLE8 = 1, RLE4 = 2, BITFIELDS = 3, ALPHABITFIELDS = 6 };
+enum {
+    RGB = 0,
+    RLE8 = 1,
+    RLE4 = 2,
+    BITFIELDS = 3,
+    ALPHABITFIELDS = 6
+};
 
 // A device-independent bitmap: an info header, its colours, its rows.
 struct Dib {
@@ -74,7 +80,12 @@ Fault readDib(Bytes b, size_t at, size_t bitsOffset, bool inIcon, Dib& d)
     d.width = uint32_t(w);
     d.height = uint32_t(ht);
     switch (d.bpp) {
-    case 1: case 4: case 8: case 16: case 24: case 32: break;
+    case 1:
+    case 4:
+    case 8:
+    case 16:
+    case 24:
+    case 32: break;
     default: return Fault::Damaged;
     }
     if (d.compression == RLE8 && d.bpp != 8)

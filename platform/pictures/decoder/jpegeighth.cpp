@@ -24,8 +24,8 @@ namespace {
 // so a run that overshoots lands on the last coefficient.
 constexpr uint8_t NaturalOrder[64 + 16]
     = {0, 1, 8, 16, 9, 2, 3, 10, 17, 24, 32, 25, 18, 11, 4, 5, 12, 19, 26, 33, 40, 48, 41, 34, 27, 20, 13, 6, 7, 14, 21,
-        28, 35, 42, 49, 56, 57, 50, 43, 36, 29, 22, 15, 23, 30, 37, 44, 51, 58, 59, 52, 45, 38, 31, 39, 46, 53, 60, 61,
-        54, 47, 55, 62, 63, 63, 63, 63, 63, 63, 63, 63, 63, 63, 63, 63, 63, 63, 63, 63, 63};
+       28, 35, 42, 49, 56, 57, 50, 43, 36, 29, 22, 15, 23, 30, 37, 44, 51, 58, 59, 52, 45, 38, 31, 39, 46, 53, 60, 61,
+       54, 47, 55, 62, 63, 63, 63, 63, 63, 63, 63, 63, 63, 63, 63, 63, 63, 63, 63, 63, 63};
 
 constexpr int LookBits = 9;
 // An AC coefficient whose code and value bits together fit this many bits is
@@ -88,7 +88,7 @@ struct Table {
         for (uint32_t i = 0; i < 1u << CoefBits; ++i) {
             const uint16_t e = fast[i >> (CoefBits - LookBits)];
             Coef& c = coef[i];
-            c = Coef {0, 0, 0};
+            c = Coef{0, 0, 0};
             if (!e)
                 continue;
             const int l = e >> 8, run = (e & 0xFF) >> 4, size = e & 15;
@@ -113,8 +113,7 @@ struct Table {
 class Bits {
 public:
     Bits(const uint8_t* p, const uint8_t* end)
-        : m_p(p)
-        , m_end(end)
+        : m_p(p), m_end(end)
     {
     }
 
@@ -255,7 +254,10 @@ struct RangeLimit {
         // 0..127 and -128..-1 (as 896..1023) are the samples; beyond them it
         // saturates up to 511 and down from 512.
         for (int i = 0; i < 1024; ++i)
-            table[i] = uint8_t(i < 128 ? i + 128 : i < 512 ? 255 : i < 896 ? 0 : i - 896);
+            table[i] = uint8_t(i < 128       ? i + 128
+                                   : i < 512 ? 255
+                                   : i < 896 ? 0
+                                             : i - 896);
     }
     uint8_t operator()(int x) const { return table[x & 1023]; }
 };
@@ -319,7 +321,9 @@ struct ColourTables {
 
 inline uint8_t clampSample(int v)
 {
-    return uint8_t(v < 0 ? 0 : v > 255 ? 255 : v);
+    return uint8_t(v < 0         ? 0
+                       : v > 255 ? 255
+                                 : v);
 }
 
 // The coefficients libjpeg's 2 x 2 IDCT reads, in natural order: rows and
@@ -328,7 +332,7 @@ constexpr uint8_t LowCoefs[25]
     = {0, 1, 3, 5, 7, 8, 9, 11, 13, 15, 24, 25, 27, 29, 31, 40, 41, 43, 45, 47, 56, 57, 59, 61, 63};
 // Zigzag position to its place among those, or -1.
 constexpr std::array<int8_t, 80> LowPlace = [] {
-    std::array<int8_t, 80> t {};
+    std::array<int8_t, 80> t{};
     for (int k = 0; k < 80; ++k) {
         t[k] = -1;
         for (int i = 0; i < 25; ++i)
@@ -412,11 +416,7 @@ struct Frame {
 class Renderer {
 public:
     Renderer(const Frame& f, Shrinker& out)
-        : m_f(f)
-        , m_out(out)
-        , m_rowW(size_t(f.mcusAcross) * f.mcuW)
-        , m_planes(m_rowW * f.mcuH * 3)
-        , m_argb(f.ow)
+        : m_f(f), m_out(out), m_rowW(size_t(f.mcusAcross) * f.mcuW), m_planes(m_rowW * f.mcuH * 3), m_argb(f.ow)
     {
     }
 
@@ -598,8 +598,8 @@ public:
 
 private:
     static constexpr uint32_t StageMask = 3u << 30;
-    std::atomic<uint32_t> m_word {0};
-    std::atomic<uint32_t> m_wanted {UINT32_MAX};
+    std::atomic<uint32_t> m_word{0};
+    std::atomic<uint32_t> m_wanted{UINT32_MAX};
 };
 
 // What the first thread asks of the helper.
@@ -624,7 +624,7 @@ bool decodeInHalves(const Frame& f, const uint8_t* scan, size_t scanBytes, Shrin
 
     using Stage = HelperProgress::Stage;
     HelperProgress progress;
-    std::atomic<Order> order {Order::Decode};
+    std::atomic<Order> order{Order::Decode};
     uint32_t drawFrom = 0;   // an MCU row; written before Order::Draw
 
     const uint8_t* mid = scan + scanBytes / 2;
@@ -680,7 +680,7 @@ bool decodeInHalves(const Frame& f, const uint8_t* scan, size_t scanBytes, Shrin
             tellIt(Order::Leave);
             t.join();
         }
-    } finish {helper, tell};
+    } finish{helper, tell};
 
     Bits bits(scan, scan + scanBytes);
     int32_t pred[3] = {0, 0, 0};

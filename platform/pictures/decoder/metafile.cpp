@@ -86,11 +86,43 @@ bool finite(const QTransform& t)
 
 // ---- the drawing state -----------------------------------------------------
 
-enum { PS_SOLID = 0, PS_DASH, PS_DOT, PS_DASHDOT, PS_DASHDOTDOT, PS_NULL, PS_INSIDEFRAME, PS_USERSTYLE, PS_ALTERNATE };
-enum { BS_SOLID = 0, BS_NULL = 1, BS_HATCHED = 2, BS_PATTERN = 3, BS_DIBPATTERN = 5, BS_DIBPATTERNPT = 6 };
-enum { TA_UPDATECP = 1, TA_RIGHT = 2, TA_CENTER = 6, TA_BOTTOM = 8, TA_BASELINE = 24 };
-enum { ETO_OPAQUE = 2, ETO_CLIPPED = 4 };
-enum { RGN_AND = 1, RGN_OR, RGN_XOR, RGN_DIFF, RGN_COPY };
+enum {
+    PS_SOLID = 0,
+    PS_DASH,
+    PS_DOT,
+    PS_DASHDOT,
+    PS_DASHDOTDOT,
+    PS_NULL,
+    PS_INSIDEFRAME,
+    PS_USERSTYLE,
+    PS_ALTERNATE
+};
+enum {
+    BS_SOLID = 0,
+    BS_NULL = 1,
+    BS_HATCHED = 2,
+    BS_PATTERN = 3,
+    BS_DIBPATTERN = 5,
+    BS_DIBPATTERNPT = 6
+};
+enum {
+    TA_UPDATECP = 1,
+    TA_RIGHT = 2,
+    TA_CENTER = 6,
+    TA_BOTTOM = 8,
+    TA_BASELINE = 24
+};
+enum {
+    ETO_OPAQUE = 2,
+    ETO_CLIPPED = 4
+};
+enum {
+    RGN_AND = 1,
+    RGN_OR,
+    RGN_XOR,
+    RGN_DIFF,
+    RGN_COPY
+};
 
 struct Pen {
     int style = PS_SOLID;       // the style's low bits
@@ -116,7 +148,15 @@ struct Font {
 };
 
 struct Object {
-    enum Kind { None, PenKind, BrushKind, FontKind, RegionKind, Other } kind = None;
+    enum Kind {
+        None,
+        PenKind,
+        BrushKind,
+        FontKind,
+        RegionKind,
+        Other
+    } kind
+        = None;
     Pen pen;
     Brush brush;
     Font font;
@@ -482,7 +522,12 @@ public:
         path.addEllipse(r.normalized());
         shape(path);
     }
-    enum ArcKind { ArcOnly, ArcTo, Chord, Pie };
+    enum ArcKind {
+        ArcOnly,
+        ArcTo,
+        Chord,
+        Pie
+    };
     void arc(QRectF r, QPointF start, QPointF end, ArcKind kind)
     {
         r = r.normalized();
@@ -686,7 +731,10 @@ private:
         }
         switch (p.join) {
         case 0x1000: q.setJoinStyle(Qt::BevelJoin); break;
-        case 0x2000: q.setJoinStyle(Qt::MiterJoin); q.setMiterLimit(std::clamp(m_s.miterLimit, 1.0, 100.0)); break;
+        case 0x2000:
+            q.setJoinStyle(Qt::MiterJoin);
+            q.setMiterLimit(std::clamp(m_s.miterLimit, 1.0, 100.0));
+            break;
         default: q.setJoinStyle(Qt::RoundJoin);
         }
         // Dashes: a hairline's in device pixels, a wide pen's in its widths.
@@ -842,8 +890,12 @@ void Player::text(QPointF ref, const QString& str, const std::vector<double>& dx
         width = m.horizontalAdvance(str);
     }
     const int h = m_s.textAlign & 6, v = m_s.textAlign & 24;
-    const double left = h == TA_CENTER ? -width / 2 : h == TA_RIGHT ? -width : 0;
-    const double base = v == TA_BASELINE ? 0 : v == TA_BOTTOM ? -m.descent() : m.ascent();
+    const double left = h == TA_CENTER ? -width / 2
+        : h == TA_RIGHT                ? -width
+                                       : 0;
+    const double base = v == TA_BASELINE ? 0
+        : v == TA_BOTTOM                 ? -m.descent()
+                                         : m.ascent();
     const QPointF origin = t.map(ref);
     if (rect && (options & (ETO_OPAQUE | ETO_CLIPPED))) {
         QPainterPath r;
@@ -1124,15 +1176,26 @@ bool playEmf(Bytes b, Player& pl)
                 return false;
             break;
         }
-        case 2: case 3: case 4: case 5: case 6:
-        case 85: case 86: case 87: case 88: case 89: {
+        case 2:
+        case 3:
+        case 4:
+        case 5:
+        case 6:
+        case 85:
+        case 86:
+        case 87:
+        case 88:
+        case 89: {
             const bool small = type >= 85;
             const uint32_t kind = small ? type - 83 : type;   // 2..6
             const QPolygonF p = points(rec, 28, rec.u32(24), small);
             pl.poly(p, kind == 3, kind == 5 || kind == 6, kind == 2 || kind == 5);
             break;
         }
-        case 7: case 8: case 90: case 91: {
+        case 7:
+        case 8:
+        case 90:
+        case 91: {
             const bool small = type >= 90;
             const uint32_t n = rec.u32(24), total = rec.u32(28);
             if (uint64_t(n) * 4 > size)
@@ -1152,7 +1215,8 @@ bool playEmf(Bytes b, Player& pl)
                 pl.polyPolygon(polys, type == 8 || type == 91);
             break;
         }
-        case 56: case 92: {   // points with a type each
+        case 56:
+        case 92: {   // points with a type each
             const bool small = type == 92;
             const uint32_t n = rec.u32(24);
             const QPolygonF p = points(rec, 28, n, small);
@@ -1192,7 +1256,8 @@ bool playEmf(Bytes b, Player& pl)
         case 27: pl.moveTo(pt(8)); break;
         case 29: pl.excludeClip(rectl(rec, 8)); break;
         case 30: pl.intersectClip(rectl(rec, 8)); break;
-        case 31: case 32: {   // scale the viewport's or window's extent
+        case 31:
+        case 32: {   // scale the viewport's or window's extent
             const int32_t xn = rec.i32(8), xd = rec.i32(12), yn = rec.i32(16), yd = rec.i32(20);
             if (xd && yd) {
                 QPointF& e = type == 31 ? s.vpExt : s.winExt;
@@ -1204,7 +1269,8 @@ bool playEmf(Bytes b, Player& pl)
         }
         case 33: pl.save(); break;
         case 34: pl.restore(rec.i32(8)); break;
-        case 35: case 36: {
+        case 35:
+        case 36: {
             const QTransform x(rec.f32(8), rec.f32(12), rec.f32(16), rec.f32(20), rec.f32(24), rec.f32(28));
             if (type == 35) {
                 pl.setWorld(x);
@@ -1258,7 +1324,8 @@ bool playEmf(Bytes b, Player& pl)
             pl.put(rec.u32(8), o);
             break;
         }
-        case 93: case 94: {   // pattern brushes
+        case 93:
+        case 94: {   // pattern brushes
             Object o;
             o.kind = Object::BrushKind;
             o.brush.style = BS_DIBPATTERN;
@@ -1292,9 +1359,15 @@ bool playEmf(Bytes b, Player& pl)
         case 42: pl.ellipse(rectl(rec, 8)); break;
         case 43: pl.rectangle(rectl(rec, 8)); break;
         case 44: pl.rectangle(rectl(rec, 8), rec.i32(24), rec.i32(28)); break;
-        case 45: case 46: case 47: case 55:
+        case 45:
+        case 46:
+        case 47:
+        case 55:
             pl.arc(rectl(rec, 8), pt(24), pt(32),
-                   type == 45 ? Player::ArcOnly : type == 46 ? Player::Chord : type == 47 ? Player::Pie : Player::ArcTo);
+                   type == 45       ? Player::ArcOnly
+                       : type == 46 ? Player::Chord
+                       : type == 47 ? Player::Pie
+                                    : Player::ArcTo);
             break;
         case 54: pl.lineTo(pt(8)); break;
         case 57: s.arcDir = int(rec.u32(8)) == 2 ? 2 : 1; break;
@@ -1316,8 +1389,12 @@ bool playEmf(Bytes b, Player& pl)
         case 66: pl.widenPath(); break;
         case 67: pl.clipPath(int(rec.u32(8))); break;
         case 68: pl.abortPath(); break;
-        case 71: case 72: case 74: {   // fill, frame, paint a region
-            const size_t data = type == 74 ? 28 : type == 71 ? 32 : 40;
+        case 71:
+        case 72:
+        case 74: {   // fill, frame, paint a region
+            const size_t data = type == 74 ? 28
+                : type == 71               ? 32
+                                           : 40;
             const QPainterPath region = regionRects(rec, data, rec.u32(24));
             Brush brush = s.brush;
             if (type != 74) {
@@ -1343,7 +1420,10 @@ bool playEmf(Bytes b, Player& pl)
                 pl.clipDevice(regionRects(rec, 16, len), int(mode));
             break;
         }
-        case 76: case 77: case 114: case 116: {   // bit block transfers
+        case 76:
+        case 77:
+        case 114:
+        case 116: {   // bit block transfers
             const QRectF dest(rec.i32(24), rec.i32(28), rec.i32(32), rec.i32(36));
             const uint32_t rop = rec.u32(40);
             const uint32_t offBmi = rec.u32(84), cbBmi = rec.u32(88), offBits = rec.u32(92), cbBits = rec.u32(96);
@@ -1374,7 +1454,8 @@ bool playEmf(Bytes b, Player& pl)
             pl.bitmap(dest, d.image, src, how, opacity);
             break;
         }
-        case 80: case 81: {   // device-independent bitmaps
+        case 80:
+        case 81: {   // device-independent bitmaps
             const uint32_t offBmi = rec.u32(48), offBits = rec.u32(56), cbBits = rec.u32(60);
             const double xs = rec.i32(32), ys = rec.i32(36), cxs = rec.i32(40), cys = rec.i32(44);
             QRectF dest(rec.i32(24), rec.i32(28), cxs, cys);
@@ -1415,7 +1496,8 @@ bool playEmf(Bytes b, Player& pl)
             pl.put(rec.u32(8), o);
             break;
         }
-        case 83: case 84: {   // text
+        case 83:
+        case 84: {   // text
             const bool wide = type == 84;
             const QPointF ref = pt(36);
             const uint32_t n = rec.u32(44), off = rec.u32(48), options = rec.u32(52), offDx = rec.u32(72);
@@ -1609,16 +1691,22 @@ void playWmfRecord(Player& pl, const Rec& rec, uint16_t fn)
     case 0x0418: pl.ellipse(box(0)); break;
     case 0x041B: pl.rectangle(box(0)); break;
     case 0x061C: pl.rectangle(box(2), w(1), w(0)); break;
-    case 0x0817: case 0x081A: case 0x0830: {
+    case 0x0817:
+    case 0x081A:
+    case 0x0830: {
         const QPointF end(w(1), w(0)), start(w(3), w(2));
         const int keep = s.arcDir;
         s.arcDir = 1;
-        pl.arc(box(4), start, end, fn == 0x0817 ? Player::ArcOnly : fn == 0x081A ? Player::Pie : Player::Chord);
+        const auto kind = fn == 0x0817 ? Player::ArcOnly
+            : fn == 0x081A             ? Player::Pie
+                                       : Player::Chord;
+        pl.arc(box(4), start, end, kind);
         s.arcDir = keep;
         break;
     }
     case 0x041F: pl.pixel(QPointF(w(3), w(2)), colorref(dw(0))); break;
-    case 0x0324: case 0x0325: {
+    case 0x0324:
+    case 0x0325: {
         const uint16_t n = uw(0);
         pl.poly(points(rec, P + 2, n, true), fn == 0x0324, false, false);
         break;
@@ -1694,7 +1782,8 @@ void playWmfRecord(Player& pl, const Rec& rec, uint16_t fn)
         pl.add(o);
         break;
     }
-    case 0x00F7: case 0x01F9: {   // palettes and old pattern brushes hold a place
+    case 0x00F7:
+    case 0x01F9: {   // palettes and old pattern brushes hold a place
         Object o;
         o.kind = fn == 0x01F9 ? Object::BrushKind : Object::Other;
         o.brush.color = QColor(128, 128, 128);
@@ -1707,7 +1796,9 @@ void playWmfRecord(Player& pl, const Rec& rec, uint16_t fn)
         break;
     }
     case 0x01F0: pl.remove(uw(0)); break;
-    case 0x0228: case 0x012B: case 0x0429: {   // fill, paint, frame a region
+    case 0x0228:
+    case 0x012B:
+    case 0x0429: {   // fill, paint, frame a region
         const Object* region = pl.object(uw(0));
         if (!region || region->kind != Object::RegionKind)
             break;
@@ -1762,7 +1853,8 @@ void playWmfRecord(Player& pl, const Rec& rec, uint16_t fn)
         pl.bitmap(dest, d.image, sourceIn(d, src, true), dw(0));
         break;
     }
-    case 0x0B41: case 0x0940: {   // DIB stretch and bit blits, with or without a bitmap
+    case 0x0B41:
+    case 0x0940: {   // DIB stretch and bit blits, with or without a bitmap
         const bool stretch = fn == 0x0B41;
         const size_t params = stretch ? 10 : 8;   // before the bitmap
         if (words < params + 1 || (stretch ? words == 11 : words == 9)) {
@@ -1782,7 +1874,8 @@ void playWmfRecord(Player& pl, const Rec& rec, uint16_t fn)
         pl.bitmap(dest, d.image, sourceIn(d, src, false), dw(0));
         break;
     }
-    case 0x0922: case 0x0B23: {   // old blits: only those without a bitmap
+    case 0x0922:
+    case 0x0B23: {   // old blits: only those without a bitmap
         const bool stretch = fn == 0x0B23;
         if (words == (stretch ? 11u : 9u)) {
             const size_t o = stretch ? 7 : 5;

@@ -99,7 +99,14 @@ int serve(sandbox::Allow allow)
     wire::FileHeader head{};
     int fd = -1;
     const bool headed = readHeader(&head, &fd);
-    struct Closer { int& fd; ~Closer() { if (fd >= 0) ::close(fd); } } closer{fd};
+    struct Closer {
+        int& fd;
+        ~Closer()
+        {
+            if (fd >= 0)
+                ::close(fd);
+        }
+    } closer{fd};
     if (!headed || head.magic != wire::Magic || fd < 0)
         return 2;
     const size_t inUse = sandbox::addressSpaceInUse();

@@ -28,8 +28,7 @@ public:
     // width and height. Throws std::bad_alloc when the target does not fit
     // the memory limit.
     Shrinker(uint32_t srcW, uint32_t srcH, uint32_t dstW, uint32_t dstH, uint8_t orientation = 1)
-        : m_srcW(srcW), m_srcH(srcH), m_dstW(dstW < srcW ? dstW : srcW), m_dstH(dstH < srcH ? dstH : srcH)
-        , m_identity(m_srcW == m_dstW && m_srcH == m_dstH)
+        : m_srcW(srcW), m_srcH(srcH), m_dstW(dstW < srcW ? dstW : srcW), m_dstH(dstH < srcH ? dstH : srcH), m_identity(m_srcW == m_dstW && m_srcH == m_dstH)
     {
         const uint64_t px = uint64_t(m_dstW) * m_dstH;
         const uint64_t need = px * 4

@@ -44,7 +44,9 @@ int signalOwnThread()
     if (error)
         stop = true;
     t.join();
-    return error ? error : g_handled ? 0 : EINTR;
+    return error    ? error
+        : g_handled ? 0
+                    : EINTR;
 }
 
 int tryOne(const TrialRequest& r)
