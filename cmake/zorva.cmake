@@ -60,8 +60,13 @@ function(zorva_program target)
   if(P_OUTPUT_NAME)
     set_target_properties(${target} PROPERTIES OUTPUT_NAME "${P_OUTPUT_NAME}")
   endif()
+  # The build tree is laid out as installed, so the program runs with the
+  # installed run path there too. The build-tree path CMake wrote ended in
+  # an empty entry: the loader looked in the working folder for every
+  # library the program needs.
   set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/bin"
-                        INSTALL_RPATH "$ORIGIN/../${ZORVA_PRIVATE_LIBDIR}")
+                        INSTALL_RPATH "$ORIGIN/../${ZORVA_PRIVATE_LIBDIR}"
+                        BUILD_WITH_INSTALL_RPATH ON)
   set_property(GLOBAL APPEND PROPERTY ZORVA_PROGRAMS ${target})
   install(TARGETS ${target} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   if(P_DESKTOP)
