@@ -21,6 +21,9 @@ else()
 endif()
 
 set(ZORVA_ASSETS "${CMAKE_SOURCE_DIR}/assets")
+# Pictures shown by the programs' first windows: Homescape's and
+# Photoframe's splashes, and the pointer of every window.
+set(ZORVA_STARTUP_PICTURES platform/pointer.png shell/splash.png photoframe/splash.png)
 
 # A static window library: every .cpp/.h in the folder, plus the images of
 # assets/<folder> compiled in under the prefix /<folder>.
@@ -39,6 +42,26 @@ function(zorva_add_assets target folder)
   if(files)
     qt_add_resources(${target} "${target}_assets" PREFIX "/${folder}"
                      BASE "${ZORVA_ASSETS}/${folder}" FILES ${files})
+  endif()
+  # The first windows' pictures also go in decoded (<name>.pixels beside
+  # them), stored as they are, so that nothing is decoded or inflated and no
+  # image plugin is looked for before a program's first window is shown.
+  set(pixels)
+  foreach(picture IN LISTS ZORVA_STARTUP_PICTURES)
+    if(picture MATCHES "^${folder}/(.*)$")
+      set(name "${CMAKE_MATCH_1}")
+      set(out "${CMAKE_CURRENT_BINARY_DIR}/${target}_pixels/${name}.pixels")
+      add_custom_command(OUTPUT "${out}"
+        COMMAND ${ZORVA_BUILD_TOOL_ENV} $<TARGET_FILE:zorva_pixels> "${ZORVA_ASSETS}/${picture}" "${out}"
+        DEPENDS zorva_pixels "${ZORVA_ASSETS}/${picture}"
+        COMMENT "Decoded ${picture}")
+      list(APPEND pixels "${out}")
+    endif()
+  endforeach()
+  if(pixels)
+    qt_add_resources(${target} "${target}_pixels" PREFIX "/${folder}"
+                     BASE "${CMAKE_CURRENT_BINARY_DIR}/${target}_pixels" FILES ${pixels}
+                     OPTIONS -no-compress)
   endif()
 endfunction()
 

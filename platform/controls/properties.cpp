@@ -5,6 +5,9 @@
 #include <QComboBox>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QResource>
+#include <QtEndian>
+#include <cstring>
 
 namespace zorva {
 
@@ -102,6 +105,16 @@ namespace {
 // Read by the name's suffix: probing every image plugin costs start-up time.
 QPixmap readImage(const QString& file)
 {
+    // A picture of a first window is there decoded as well (the build's
+    // ZORVA_STARTUP_PICTURES): no decoder and no image plugin is needed.
+    if (file.startsWith(QLatin1Char(':'))) {
+        const QResource pixels(file + QStringLiteral(".pixels"));
+        if (pixels.isValid() && pixels.compressionAlgorithm() == QResource::NoCompression) {
+            QImage decoded = imageFromPixels(QByteArrayView(pixels.data(), pixels.size()));
+            if (!decoded.isNull())
+                return QPixmap::fromImage(std::move(decoded));
+        }
+    }
     QImageReader reader(file, QFileInfo(file).suffix().toLatin1());
     reader.setAutoDetectImageFormat(false);
     return QPixmap::fromImage(reader.read());
@@ -126,6 +139,27 @@ QPixmap readForScreen(const QString& resource)
 }
 
 } // namespace
+
+QImage imageFromPixels(QByteArrayView bytes)
+{
+    constexpr qsizetype Header = 16;
+    if (bytes.size() < Header || !bytes.startsWith("ZPX1"))
+        return {};
+    const auto number = [&](int i) { return qFromLittleEndian<quint32>(bytes.data() + 4 + 4 * i); };
+    const quint32 width = number(0), height = number(1), format = number(2);
+    if (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32_Premultiplied)
+        return {};
+    if (width == 0 || height == 0 || width > 16384 || height > 16384
+        || quint64(bytes.size() - Header) != quint64(width) * height * 4)
+        return {};
+    QImage image(int(width), int(height), static_cast<QImage::Format>(format));
+    if (image.isNull())
+        return {};
+    const char* row = bytes.data() + Header;
+    for (int y = 0; y < image.height(); ++y, row += width * 4)
+        std::memcpy(image.scanLine(y), row, width * 4);
+    return image;
+}
 
 QPixmap loadImage(const QString& resource, std::optional<Color> mask)
 {

@@ -4,7 +4,9 @@
 #include "platform/base/twips.h"
 
 #include <QCursor>
+#include <QByteArrayView>
 #include <QFont>
+#include <QImage>
 #include <QPixmap>
 #include <QWidget>
 #include <optional>
@@ -22,6 +24,9 @@ void setPointer(QWidget* w, Pointer p);
 QCursor suitePointer();
 // Loads one of our images; a missing resource gives a null pixmap.
 QPixmap loadImage(const QString& resource, std::optional<Color> mask = {});
+// A picture the build stored decoded (cmake/tools/pixels.cpp); a null image
+// if the bytes are not one.
+QImage imageFromPixels(QByteArrayView bytes);
 // A caption without its access-key marks ("&&" stays one "&").
 QString withoutAccessKey(const QString& caption);
 
