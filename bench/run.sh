@@ -4,6 +4,13 @@
 # Start-up and the clock run on a private Xvfb without a window manager.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# A desktop always has a session bus. Qt's bridge to assistive tools
+# connects to it when a window shows its controls, before the window is
+# mapped; without a bus, D-Bus tries to start one (dbus-launch) in every
+# program, a cost no desktop pays. So the benchmarks run with a bus of their own.
+if [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ] && command -v dbus-run-session >/dev/null; then
+  exec dbus-run-session -- "$PWD/bench/run.sh" "$@"
+fi
 B=${1:-build/release}
 cmake -S . -B "$B" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZORVA_TESTS=OFF -DZORVA_BENCH=ON >/dev/null
 cmake --build "$B" >/dev/null
@@ -24,14 +31,17 @@ echo "== start-up: exec to first window shown, median of 15 runs each, interleav
 T=$(mktemp -d)
 for i in $(seq 15); do
   "$B/bin/bench_startup" 1 "$B/bin/bench_minimal_qt" >>"$T/ref"
+  "$B/bin/bench_startup" 1 "$B/bin/bench_minimal_qt" controls >>"$T/ctl"
   "$B/bin/bench_startup" 1 "$B/bin/homescape" >>"$T/hs"
 done
 ref=$(median <"$T/ref")
+ctl=$(median <"$T/ctl")
 hs=$(median <"$T/hs")
 rm -rf "$T"
 echo "minimal Qt program: ${ref} ms"
 echo "homescape splash:   ${hs} ms"
 awk -v a="$hs" -v b="$ref" 'BEGIN { printf "ratio: %.2f (target <= 1.1)\n", a / b }'
+awk -v a="$ctl" -v b="$ref" 'BEGIN { printf "(for comparison: the minimal program with a few controls, %s ms, %.2f)\n", a, a / b }'
 
 echo "== desktop clock, idling 20 s"
 "$B/bin/bench_clock" 20

@@ -13,8 +13,8 @@ PACKAGES=(
   xvfb xauth x11-utils xdotool openbox imagemagick
   # print checks
   poppler-utils
-  # benchmarks
-  libvips-tools libx11-dev
+  # benchmarks (dbus-daemon: the session bus a desktop has, for start-up)
+  libvips-tools libx11-dev dbus-daemon
   # the browser window's engine
   qt6-webengine-dev
   # the picture decoder process: decoders, metafiles, system-call filter, fuzzing
