@@ -1,10 +1,9 @@
 // Shows one plain window of the splash's size: the floor for start-up time.
-// With the argument "controls" the window holds a few plain Qt controls, as
-// the splash does: what any Qt window with controls costs beyond the floor
-// (Qt's bridge to assistive tools connects before such a window is mapped).
+// With the argument "controls" the window holds four plain frames (no text,
+// so no font is looked up): what any Qt window with controls costs beyond
+// the floor, Qt's bridge to assistive tools connecting before it is mapped.
 #include <QApplication>
 #include <QFrame>
-#include <QLabel>
 #include <QWidget>
 
 int main(int argc, char** argv)
@@ -14,11 +13,11 @@ int main(int argc, char** argv)
     w.setWindowFlags(Qt::SplashScreen | Qt::FramelessWindowHint);
     w.resize(642, 215);
     if (argc > 1 && QByteArrayView(argv[1]) == "controls") {
-        auto* tips = new QFrame(&w);
-        tips->setGeometry(496, 8, 137, 161);
-        new QLabel(QStringLiteral("Tips"), tips);
-        for (int i = 0; i < 3; ++i)
-            (new QLabel(QStringLiteral("Label %1").arg(i), &w))->move(96, 184 + 16 * i);
+        for (int i = 0; i < 4; ++i) {
+            auto* f = new QFrame(&w);
+            f->setFrameShape(QFrame::Box);
+            f->setGeometry(8 + 160 * i, 8, 150, 150);
+        }
     }
     w.show();
     return app.exec();
