@@ -152,12 +152,17 @@ QImage imageFromPixels(QByteArrayView bytes)
     if (width == 0 || height == 0 || width > 16384 || height > 16384
         || quint64(bytes.size() - Header) != quint64(width) * height * 4)
         return {};
+    const auto* rows = reinterpret_cast<const uchar*>(bytes.data() + Header);
+    // Read where they are: no copy to allocate and fill before the window
+    // shows, and the pages are read when it is painted. A picture that is
+    // changed later is copied then (the image is read-only).
+    if (quintptr(rows) % alignof(quint32) == 0)
+        return QImage(rows, int(width), int(height), int(width) * 4, static_cast<QImage::Format>(format));
     QImage image(int(width), int(height), static_cast<QImage::Format>(format));
     if (image.isNull())
         return {};
-    const char* row = bytes.data() + Header;
-    for (int y = 0; y < image.height(); ++y, row += width * 4)
-        std::memcpy(image.scanLine(y), row, width * 4);
+    for (int y = 0; y < image.height(); ++y, rows += width * 4)
+        std::memcpy(image.scanLine(y), rows, width * 4);
     return image;
 }
 

@@ -25,7 +25,8 @@ QCursor suitePointer();
 // Loads one of our images; a missing resource gives a null pixmap.
 QPixmap loadImage(const QString& resource, std::optional<Color> mask = {});
 // A picture the build stored decoded (cmake/tools/pixels.cpp); a null image
-// if the bytes are not one.
+// if the bytes are not one. The image reads the bytes in place when they are
+// aligned for it, so they must outlive it (built-in resources do).
 QImage imageFromPixels(QByteArrayView bytes);
 // A caption without its access-key marks ("&&" stays one "&").
 QString withoutAccessKey(const QString& caption);
