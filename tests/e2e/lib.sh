@@ -2,6 +2,11 @@
 # helpers to wait for windows, and screenshots kept as artifacts.
 # Usage: source lib.sh; e2e_start; ...; (cleanup runs on exit)
 set -euo pipefail
+# A command that fails outside a condition ends the test under set -e
+# without a word: say which (not from within $(...), where failing is how a
+# wait says it timed out).
+set -E
+trap 's=$?; if [ "$BASH_SUBSHELL" -eq 0 ]; then echo "FAIL: ${BASH_SOURCE[0]##*/}:$LINENO: $BASH_COMMAND (status $s)" >&2; fi' ERR
 
 : "${ZORVA_BIN:?ZORVA_BIN must name the folder of the built programs}"
 : "${ZORVA_ARTIFACTS:=${TMPDIR:-/tmp}/zorva-artifacts}"
