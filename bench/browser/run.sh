@@ -13,7 +13,8 @@ RUNS=${2:-15}
 module=$(cd "$B" && ls lib/*/zorva/zorva-browser.so lib/zorva/zorva-browser.so 2>/dev/null | head -n1 || true)
 [ -x "$B/bin/bench_x11" ] && [ -x "$B/bin/bench_startup" ] && [ -n "$module" ] ||
     cmake --build "$B" --target homescape zorva_browser bench_startup bench_x11 >/dev/null
-module=$(cd "$B" && ls lib/*/zorva/zorva-browser.so lib/zorva/zorva-browser.so 2>/dev/null | head -n1)
+module=$(cd "$B" && ls lib/*/zorva/zorva-browser.so lib/zorva/zorva-browser.so 2>/dev/null | head -n1 || true)
+[ -n "$module" ] || { echo "no browser module in $B"; exit 2; }
 [ -n "${DISPLAY:-}" ] || { echo "no DISPLAY"; exit 2; }
 
 W=$(mktemp -d)
@@ -22,9 +23,14 @@ trap 'for p in "${PIDS[@]:-}"; do [ -n "$p" ] && kill "$p" 2>/dev/null; done; rm
 median() { sort -n | awk '{a[NR]=$1} END {m=(NR%2)?a[(NR+1)/2]:(a[NR/2]+a[NR/2+1])/2; printf "%.1f", m}'; }
 
 # Two installs of the same program: one with the module, one without.
-mkdir -p "$W/with/bin" "$W/with/$(dirname "$module")" "$W/without/bin"
-cp "$B/bin/homescape" "$W/with/bin/"; cp "$B/$module" "$W/with/$module"
-cp "$B/bin/homescape" "$W/without/bin/"
+# The program finds its platform library beside the module's folder, as installed.
+libdir=$(dirname "$module")
+for install in with without; do
+    mkdir -p "$W/$install/bin" "$W/$install/$libdir"
+    cp "$B/bin/homescape" "$W/$install/bin/"
+    cp "$B/$libdir/libzorva-platform.so" "$W/$install/$libdir/"
+done
+cp "$B/$module" "$W/with/$module"
 
 echo "== start-up: exec to the splash shown, median of $RUNS runs each, interleaved"
 "$B/bin/bench_startup" 2 "$W/with/bin/homescape" >/dev/null   # warm the caches
