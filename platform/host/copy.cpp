@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <cstring>
 #include <fcntl.h>
 #include <linux/fs.h>
@@ -326,33 +327,104 @@ private:
     std::unique_ptr<char[]> m_buffer;
 };
 
-// The target name as the copy will replace it: a symbolic link there is
-// followed to the file it names. Empty when it leads nowhere (errno says why).
-QByteArray resolveTarget(QByteArray path)
-{
-    for (int hops = 0;; ++hops) {
-        struct stat st{};
-        if (::lstat(path.constData(), &st) != 0)
-            return errno == ENOENT && hops == 0 ? path : QByteArray();   // a new file, or a link to nothing
-        if (!S_ISLNK(st.st_mode))
-            return path;
-        if (hops == 40) {
-            errno = ELOOP;
-            return {};
-        }
-        QByteArray to(PATH_MAX, Qt::Uninitialized);
-        const ssize_t n = ::readlink(path.constData(), to.data(), size_t(to.size()));
-        if (n <= 0 || n >= to.size()) {
-            if (n >= 0)
-                errno = ENAMETOOLONG;
-            return {};
-        }
-        to.truncate(n);
-        if (to.startsWith('/'))
-            path = to;
-        else
-            path = path.left(path.lastIndexOf('/') + 1) + to;
+// Where the copy goes: the folder, open, and the name in it.
+struct Place {
+    Fd dir;
+    QByteArray name;
+    QByteArray folderText;   // as walked, for messages: ending in '/', or empty for the working folder
+    QString folder() const
+    {
+        return QFile::decodeName(folderText.isEmpty()    ? QByteArray(".")
+                                     : folderText == "/" ? folderText
+                                                         : folderText.chopped(1));
     }
+    QString path() const { return QFile::decodeName(folderText + name); }
+};
+
+// Walks to the target name one name at a time, as the kernel would, on
+// descriptors, so what is checked is what is used. A symbolic link met on
+// the way or at the name is followed, as cp does, but only one of the user
+// or of root: another user's link decides nothing, wherever it stands. A
+// link to nothing is refused, since following it would make a file
+// wherever it points. On failure, says why.
+std::optional<CopyResult> findPlace(const QByteArray& target, const QString& shown, Place& place)
+{
+    const auto refuse = [](int e, const QString& what) { return fail(failureFor(e, CopyFailure::CannotWrite), e, what); };
+    if (target.endsWith('/'))
+        return refuse(EISDIR, shown);
+    const auto open = [](int at, const char* name) { return ::openat(at, name, O_PATH | O_NOFOLLOW | O_CLOEXEC); };
+    const auto fromRoot = [&](const QByteArray& path) {
+        const bool absolute = path.startsWith('/');
+        place.dir.reset(::open(absolute ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
+        place.folderText = absolute ? QByteArray("/") : QByteArray();
+    };
+    QByteArrayList names = target.split('/');
+    names.removeAll(QByteArray());
+    fromRoot(target);
+    if (!place.dir)
+        return refuse(errno, place.folder());
+    const uid_t self = ::geteuid();
+    int links = 0;
+    bool atLink = false;   // the name has been a link: what is missing now is what it names
+    while (!names.isEmpty()) {
+        const QByteArray name = names.takeFirst();
+        const bool last = names.isEmpty();
+        const QString here = QFile::decodeName(place.folderText + name);
+        if (last && (name == "." || name == ".."))
+            return refuse(EISDIR, shown);
+        if (name == ".")
+            continue;
+        Fd at(open(place.dir.get(), name.constData()));
+        struct stat st{};
+        if (!at || ::fstat(at.get(), &st) != 0) {
+            const int e = errno;
+            if (e == ENOENT && last && !atLink) {
+                place.name = name;   // a new file
+                return std::nullopt;
+            }
+            if (e == ENOENT && atLink) {
+                CopyResult r = fail(CopyFailure::CannotWrite, 0, QStringLiteral("%1 is a link to nothing").arg(shown));
+                r.error = e;
+                return r;
+            }
+            return refuse(e, e == ENOENT || e == EACCES ? here : shown);
+        }
+        if (S_ISLNK(st.st_mode)) {
+            if (st.st_uid != self && st.st_uid != 0) {
+                CopyResult r = fail(CopyFailure::CannotWrite, 0, QStringLiteral("%1 is a link of another user").arg(here));
+                r.error = EACCES;
+                return r;
+            }
+            if (++links > 40)
+                return refuse(ELOOP, shown);
+            QByteArray to(PATH_MAX, Qt::Uninitialized);
+            const ssize_t n = ::readlinkat(at.get(), "", to.data(), size_t(to.size()));
+            if (n <= 0 || n >= to.size())
+                return refuse(n < 0 ? errno : ENAMETOOLONG, shown);
+            to.truncate(n);
+            if (last && to.endsWith('/'))
+                return refuse(EISDIR, shown);
+            atLink = atLink || last;
+            QByteArrayList more = to.split('/');
+            more.removeAll(QByteArray());
+            names = more + names;
+            if (to.startsWith('/')) {
+                fromRoot(to);
+                if (!place.dir)
+                    return refuse(errno, shown);
+            }
+            continue;
+        }
+        if (last) {
+            place.name = name;
+            return std::nullopt;
+        }
+        if (!S_ISDIR(st.st_mode))
+            return refuse(ENOTDIR, shown);
+        place.dir.reset(at.release());
+        place.folderText += name + '/';
+    }
+    return refuse(EISDIR, shown);   // "/", or a link to it
 }
 
 bool sameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
@@ -393,37 +465,19 @@ CopyResult copyNow(const QString& source, const QString& target, CopyProgress* p
     if (p)
         p->total = ss.st_size;
 
-    // Written through a symbolic link, as cp does; but not through one to
-    // nothing, which would make a file wherever it points.
-    const QByteArray dst = resolveTarget(QFile::encodeName(target));
-    if (dst.isEmpty()) {
-        const int e = errno;
-        if (e == ENOENT) {
-            CopyResult r = fail(CopyFailure::CannotWrite, 0, QStringLiteral("%1 is a link to nothing").arg(target));
-            r.error = e;
-            return r;
-        }
-        return fail(failureFor(e, CopyFailure::CannotWrite), e, target);
-    }
-    const QString shownTarget = QFile::decodeName(dst);
-    const qsizetype slash = dst.lastIndexOf('/');
-    const QByteArray folder = slash < 0 ? QByteArray(".")
-        : slash == 0                    ? QByteArray("/")
-                                        : dst.left(slash);
-    const QByteArray name = slash < 0 ? dst : dst.mid(slash + 1);
-    if (name.isEmpty() || name == "." || name == "..")
-        return fail(CopyFailure::CannotWrite, EISDIR, target);
-    Fd dir(::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    Place place;
+    if (auto refused = findPlace(QFile::encodeName(target), target, place))
+        return *refused;
+    const QString shownTarget = place.path();
+    const QByteArray& name = place.name;
+    // Readable where it may be, for the flush of the new name at the end.
+    Fd dir(::openat(place.dir.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!dir)
-        dir.reset(::open(folder.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-    if (!dir) {
-        const int e = errno;
-        return fail(failureFor(e, CopyFailure::CannotWrite), e, QFile::decodeName(folder));
-    }
+        dir.reset(place.dir.release());
 
     struct stat ts{};
     bool replacing = false;
-    if (::fstatat(dir.get(), name.constData(), &ts, 0) == 0) {
+    if (::fstatat(dir.get(), name.constData(), &ts, AT_SYMLINK_NOFOLLOW) == 0) {
         if (ts.st_dev == ss.st_dev && ts.st_ino == ss.st_ino)
             return fail(CopyFailure::SameFile, 0, QStringLiteral("%1 and %2 are the same file").arg(source, target));
         if (S_ISDIR(ts.st_mode))
@@ -432,7 +486,7 @@ CopyResult copyNow(const QString& source, const QString& target, CopyProgress* p
         if (!S_ISREG(ts.st_mode))
             return fail(CopyFailure::CannotWrite, 0, QStringLiteral("%1 is not a file").arg(shownTarget));
         // A file the user may not change is not replaced either.
-        if (::faccessat(dir.get(), name.constData(), W_OK, AT_EACCESS) != 0) {
+        if (::faccessat(dir.get(), name.constData(), W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0) {
             const int e = errno;
             return fail(failureFor(e, CopyFailure::CannotWrite), e, shownTarget);
         }
@@ -451,17 +505,17 @@ CopyResult copyNow(const QString& source, const QString& target, CopyProgress* p
     if (!unnamed) {
         const int e = errno;
         if (e != EOPNOTSUPP && e != EISDIR && e != EINVAL && e != ENOENT)
-            return fail(failureFor(e, CopyFailure::CannotWrite), e, QFile::decodeName(folder));
+            return fail(failureFor(e, CopyFailure::CannotWrite), e, place.folder());
         for (int tries = 0; !out && tries < 20; ++tries) {
             tempName = randomName();
             out.reset(::openat(dir.get(), tempName.constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600));
             if (!out && errno != EEXIST) {
                 const int e2 = errno;
-                return fail(failureFor(e2, CopyFailure::CannotWrite), e2, QFile::decodeName(folder));
+                return fail(failureFor(e2, CopyFailure::CannotWrite), e2, place.folder());
             }
         }
         if (!out)
-            return fail(CopyFailure::Failed, EEXIST, QFile::decodeName(folder));
+            return fail(CopyFailure::Failed, EEXIST, place.folder());
     }
     const auto discard = [&] {
         out.reset();

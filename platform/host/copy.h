@@ -77,8 +77,10 @@ private:
 // writes). The copy keeps the source's modification and access times. A new
 // file gets the source's permission bits less the umask, as cp gives them;
 // a file replaced keeps its own permission bits (less set-ID) and, where
-// the user may give it, its owner. A symbolic link at the target name is
-// followed and the file it names is replaced; a link to nothing is refused.
+// the user may give it, its owner. A symbolic link at the target name (or
+// on the way to it) is followed and the file it names is replaced, if the
+// link is the user's (effective uid) or root's; another user's link, or a
+// link to nothing, is refused.
 // A source that changes while it is copied (size or change time) fails the
 // copy. A target that is the source itself (by device and inode), that is
 // not a file or that may not be written is refused before anything is

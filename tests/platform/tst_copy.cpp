@@ -18,11 +18,13 @@
 #include <csignal>
 #include <condition_variable>
 #include <fcntl.h>
+#include <grp.h>
 #include <mutex>
 #include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 
 using namespace zorva;
 using test::AsUser;
@@ -132,6 +134,30 @@ mode_t umaskNow()
     const mode_t m = ::umask(022);
     ::umask(m);
     return m;
+}
+
+// A symbolic link made by the given user: a child process takes that
+// user's ids for good before it makes the link, as another person would.
+bool plantLink(uid_t user, const QString& to, const QString& at)
+{
+    const QByteArray t = QFile::encodeName(to), a = QFile::encodeName(at);
+    if (user == ::geteuid())
+        return ::symlink(t.constData(), a.constData()) == 0;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const bool made = ::setgroups(0, nullptr) == 0 && ::setresgid(user, user, user) == 0
+            && ::setresuid(user, user, user) == 0 && ::symlink(t.constData(), a.constData()) == 0;
+        ::_exit(made ? 0 : 1);
+    }
+    int status = 0;
+    return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+QByteArray linkText(const QString& path)
+{
+    char to[PATH_MAX] = {};
+    const ssize_t n = ::readlink(QFile::encodeName(path).constData(), to, sizeof to - 1);
+    return n < 0 ? QByteArray("<no link>") : QByteArray(to, n);
 }
 
 // A small file system of its own for this test, where root may mount one.
@@ -447,6 +473,96 @@ private slots:
             QVERIFY2(r.why.contains(kind == "device" ? real : s.target), qPrintable(r.why));
             QVERIFY(!QFileInfo::exists(real) || kind == "device");
         }
+    }
+
+    // Only the user's own links and root's are followed: one planted by
+    // someone else, at the name or on the way to it, is refused and names
+    // itself, and neither the file it names nor the link changes. Stricter
+    // than the kernel's rule, under which root would follow the link of the
+    // owner of the folder.
+    void linksOfOtherUsers_data()
+    {
+        QTest::addColumn<uint>("copier");
+        QTest::addColumn<uint>("planter");
+        QTest::addColumn<QString>("folder");   // "sticky": world-writable, sticky, root's; "planter's": 0755, the planter's
+        QTest::addColumn<QString>("route");    // the link "at" the target name, a linked folder "on the way", or "after" the copier's own link
+        QTest::addColumn<bool>("followed");
+        const uint root = 0, a = AsUser::Nobody, b = AsUser::Nobody - 1;   // b: a user with no account
+        QTest::newRow("sticky folder, another user's link") << a << b << "sticky" << "at" << false;
+        QTest::newRow("sticky folder, another user's linked folder on the way") << a << b << "sticky" << "on the way" << false;
+        QTest::newRow("sticky folder, another user's link after the copier's own") << a << b << "sticky" << "after" << false;
+        QTest::newRow("root into the folder of the link's owner, to a root-only file") << root << b << "planter's" << "at" << false;
+        QTest::newRow("sticky folder, the copier's own link") << a << a << "sticky" << "at" << true;
+        QTest::newRow("sticky folder, root's link") << a << root << "sticky" << "at" << true;
+        QTest::newRow("the copier's own link, without root") << uint(::geteuid()) << uint(::geteuid()) << "sticky" << "at" << true;
+    }
+    void linksOfOtherUsers()
+    {
+        QFETCH(uint, copier);
+        QFETCH(uint, planter);
+        QFETCH(QString, folder);
+        QFETCH(QString, route);
+        QFETCH(bool, followed);
+        const bool root = ::geteuid() == 0;
+        if (!root && (copier != ::geteuid() || planter != ::geteuid()))
+            QSKIP("needs root to act as two users");
+        if (root && copier == 0 && planter == 0)
+            QSKIP("the same as a row above when run as root");
+        Scene s;
+        // The victim: a file of the copier's, or root's alone, in a folder of its owner's.
+        const QString home = s.top.filePath("home");
+        QVERIFY(QDir().mkdir(home));
+        const QString victim = home + "/notes.txt";
+        const mode_t victimMode = copier == 0 ? 0600 : 0644;
+        put(victim, s.old, victimMode);
+        QCOMPARE(::chown(QFile::encodeName(home).constData(), copier, copier), 0);
+        QCOMPARE(::chown(QFile::encodeName(victim).constData(), copier, copier), 0);
+        const QString shared = s.top.filePath("shared");
+        QVERIFY(QDir().mkdir(shared));
+        if (folder == "sticky") {
+            QCOMPARE(::chmod(QFile::encodeName(shared).constData(), 01777), 0);
+        } else {
+            QCOMPARE(::chown(QFile::encodeName(shared).constData(), planter, planter), 0);
+            QCOMPARE(::chmod(QFile::encodeName(shared).constData(), 0755), 0);
+        }
+        QString target = shared + "/notes.txt";
+        QString link = target;   // the link that decides
+        QString to = victim;
+        if (route == "on the way") {
+            link = shared + "/docs";
+            to = home;
+            target = link + "/notes.txt";
+        } else if (route == "after") {
+            link = shared + "/hop";
+            QVERIFY(plantLink(copier, "hop", target));
+        }
+        QVERIFY(plantLink(planter, to, link));
+        struct stat was{};
+        QCOMPARE(::lstat(QFile::encodeName(link).constData(), &was), 0);
+        QCOMPARE(uint(was.st_uid), planter);
+        const QStringList sharedBefore = entries(shared), homeBefore = entries(home);
+
+        CopyResult r;
+        {
+            std::optional<AsUser> user;
+            if (root && copier != 0)
+                user.emplace();
+            QCOMPARE(uint(::geteuid()), copier);
+            r = copyFileNow(s.src + "/f.txt", target);
+        }
+        if (followed) {
+            QVERIFY2(r.ok(), qPrintable(r.why));
+            QCOMPARE(take(victim), s.data);
+        } else {
+            QCOMPARE(r.failure, CopyFailure::CannotWrite);
+            QCOMPARE(r.why, link + " is a link of another user");
+            QCOMPARE(take(victim), s.old);
+        }
+        QCOMPARE(modeOf(victim), victimMode);
+        QCOMPARE(statOf(victim).st_uid, uid_t(copier));
+        QCOMPARE(linkText(link), QFile::encodeName(to));
+        QCOMPARE(entries(shared), sharedBefore);
+        QCOMPARE(entries(home), homeBefore);
     }
 
     // The copy is a new file under the target's name: a hard link is broken
