@@ -1,5 +1,5 @@
 #include "platform/pictures/decoderclient.h"
-#include "platform/pictures/fdpass.h"
+#include "decoders/protocol/fdpass.h"
 
 #include <QCoreApplication>
 #include <QDir>

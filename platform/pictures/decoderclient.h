@@ -4,7 +4,7 @@
 // awaited on a thread of their own: a dead mount or a slow decode never
 // holds up the GUI thread, whose event loop turns while it waits.
 #include "platform/pictures/picture.h"
-#include "platform/pictures/wire.h"
+#include "decoders/protocol/wire.h"
 
 #include <QByteArray>
 #include <QImage>

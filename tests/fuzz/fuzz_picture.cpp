@@ -2,7 +2,7 @@
 // time by ZORVA_FUZZ_FAMILY): what it is, then its pixels at a small size
 // and, for small pictures, at their own size. The metafile target takes
 // both kinds of metafile and draws them stretched as well.
-#include "platform/pictures/decoder/codecs.h"
+#include "decoders/codecs/codecs.h"
 
 #include <cstdlib>
 #include <utility>

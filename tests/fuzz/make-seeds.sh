@@ -59,11 +59,11 @@ int main(int, char** argv)
     }
 }
 CPP
-g++ -std=c++20 -fPIC -I../photoframe "$tmp/dump.cpp" -o "$tmp/dump" $(pkg-config --cflags --libs Qt6Gui) -ljpeg
+g++ -std=c++20 -fPIC -I../pictures "$tmp/dump.cpp" -o "$tmp/dump" $(pkg-config --cflags --libs Qt6Gui) -ljpeg
 "$tmp/dump" "$C"
 # The metafile player's: the scenes, and what Inkscape and fig2dev write.
 cp "$C"/wmf/*.wmf "$C"/emf/*.emf "$C/metafile/"
-../photoframe/make-drawings.sh "$PWD/../photoframe/drawings" "$tmp/drawn" >/dev/null
+../pictures/make-drawings.sh "$PWD/../pictures/drawings" "$tmp/drawn" >/dev/null
 cp "$tmp"/drawn/*.emf "$tmp"/drawn/*.wmf "$C/metafile/"
 rm -rf "$tmp"
 du -sh "$C"; find "$C" -type f | wc -l

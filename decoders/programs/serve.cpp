@@ -1,9 +1,9 @@
-#include "serve.h"
-#include "codecs.h"
-#include "pagebuffer.h"
-#include "platform/pictures/fdpass.h"
+#include "decoders/programs/serve.h"
+#include "decoders/codecs/codecs.h"
+#include "decoders/codecs/pagebuffer.h"
+#include "decoders/protocol/fdpass.h"
 #ifdef ZORVA_SANDBOX_TRIALS
-#include "trials.h"
+#include "decoders/trials/trials.h"
 #endif
 
 #include <cerrno>

@@ -1,4 +1,4 @@
-#include "fdpass.h"
+#include "decoders/protocol/fdpass.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,5 +1,5 @@
 #pragma once
-#include "sandbox.h"
+#include "decoders/sandbox/sandbox.h"
 
 namespace zorva::codecs {
 

@@ -1,6 +1,6 @@
 // The size of an enhanced metafile, from its header: the frame is in
 // HiMetric already.
-#include "codecs.h"
+#include "decoders/codecs/codecs.h"
 
 #include <cmath>
 

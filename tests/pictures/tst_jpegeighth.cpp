@@ -2,8 +2,8 @@
 // take it and come out as libjpeg's reference (C) code makes them; the rest,
 // and anything damaged, are left to libjpeg and come out as before.
 #include "jpegwriter.h"
-#include "platform/pictures/decoder/codecs.h"
-#include "platform/pictures/decoder/jpegeighth.h"
+#include "decoders/codecs/codecs.h"
+#include "decoders/codecs/jpegeighth.h"
 
 #include <QTest>
 

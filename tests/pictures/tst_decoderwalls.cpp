@@ -3,10 +3,10 @@
 // works. Decoders are asked through their test-only trial request.
 #include "metafiles.h"
 #include "testmain.h"
-#include "platform/pictures/decoder/trials.h"
-#include "platform/pictures/fdpass.h"
+#include "decoders/trials/trials.h"
+#include "decoders/protocol/fdpass.h"
 #include "platform/pictures/picture.h"
-#include "platform/pictures/wire.h"
+#include "decoders/protocol/wire.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -1,6 +1,6 @@
 // zorva-metafile-decoder: as zorva-picture-decoder, for Windows and enhanced
 // metafiles, which are played onto Qt's painter (and so pay for Qt's start-up).
-#include "serve.h"
+#include "decoders/programs/serve.h"
 
 #include <QFontDatabase>
 #include <QGuiApplication>

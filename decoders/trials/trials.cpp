@@ -1,5 +1,5 @@
-#include "trials.h"
-#include "sandbox.h"
+#include "decoders/trials/trials.h"
+#include "decoders/sandbox/sandbox.h"
 
 #include <atomic>
 #include <cerrno>

@@ -4,7 +4,7 @@
 // the world transform, paths and clipping. Every record is read through
 // checks against its own length (and libUEMF's for enhanced ones) before
 // anything in it is used.
-#include "codecs.h"
+#include "decoders/codecs/codecs.h"
 
 #include <QFont>
 #include <QFontMetricsF>

@@ -1,4 +1,4 @@
-#include "codecs.h"
+#include "decoders/codecs/codecs.h"
 
 #include <cstring>
 

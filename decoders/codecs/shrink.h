@@ -11,8 +11,8 @@
 // Weights are in 65536ths, made so that a target pixel's add up to 65536
 // exactly: a flat picture stays flat, and halves, quarters and eighths come
 // out as the exact average rounded.
-#include "codecs.h"
-#include "pagebuffer.h"
+#include "decoders/codecs/codecs.h"
+#include "decoders/codecs/pagebuffer.h"
 
 #include <cstddef>
 #include <cstring>

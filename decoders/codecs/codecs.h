@@ -3,7 +3,7 @@
 // reads a whole file from memory and writes premultiplied ARGB32 pixels at a
 // size no larger than the picture's own, shrinking while it reads so that a
 // picture's full size is never held when it is shown small.
-#include "platform/pictures/wire.h"
+#include "decoders/protocol/wire.h"
 
 #include <cstddef>
 #include <cstdint>

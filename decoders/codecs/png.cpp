@@ -1,5 +1,5 @@
-#include "codecs.h"
-#include "shrink.h"
+#include "decoders/codecs/codecs.h"
+#include "decoders/codecs/shrink.h"
 
 #include <csetjmp>
 #include <cstring>

@@ -1,6 +1,6 @@
-#include "codecs.h"
-#include "jpegeighth.h"
-#include "shrink.h"
+#include "decoders/codecs/codecs.h"
+#include "decoders/codecs/jpegeighth.h"
+#include "decoders/codecs/shrink.h"
 
 #include <algorithm>
 #include <csetjmp>

@@ -2,7 +2,7 @@
 // worked out in double precision; exact where the weights are exact
 // (halves, quarters, eighths), within rounding everywhere else; the same
 // whatever order or thread the rows come from; turned as asked.
-#include "platform/pictures/decoder/shrink.h"
+#include "decoders/codecs/shrink.h"
 
 #include <QTest>
 

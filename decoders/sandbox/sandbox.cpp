@@ -1,4 +1,4 @@
-#include "sandbox.h"
+#include "decoders/sandbox/sandbox.h"
 
 #include <cerrno>
 #include <cstdint>

@@ -1,6 +1,6 @@
 // Windows bitmaps, and icons and cursors (which hold bitmaps or PNGs).
-#include "codecs.h"
-#include "shrink.h"
+#include "decoders/codecs/codecs.h"
+#include "decoders/codecs/shrink.h"
 
 #include <cstring>
 #include <memory>

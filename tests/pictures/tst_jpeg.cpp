@@ -3,7 +3,7 @@
 // scale and a shrink, the short way at an eighth), fitted as turned; an Exif
 // block it cannot read leaves the picture as stored.
 #include "jpegwriter.h"
-#include "platform/pictures/decoder/codecs.h"
+#include "decoders/codecs/codecs.h"
 
 #include <QColor>
 #include <QTest>

@@ -1,6 +1,6 @@
 #pragma once
 // The JPEG decoder's short way to an eighth of the size (see jpegeighth.cpp).
-#include "shrink.h"
+#include "decoders/codecs/shrink.h"
 
 #include <cstddef>
 #include <cstdio>

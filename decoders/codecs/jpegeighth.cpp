@@ -6,8 +6,8 @@
 // the last bit), so which of the two made a picture does not show. Anything
 // out of the ordinary is left to libjpeg, whose judgement of damaged data
 // (warnings, resynchronising) then holds.
-#include "jpegeighth.h"
-#include "pagebuffer.h"
+#include "decoders/codecs/jpegeighth.h"
+#include "decoders/codecs/pagebuffer.h"
 
 #include <array>
 #include <atomic>

@@ -16,8 +16,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
-#include "platform/pictures/fdpass.h"
-#include "platform/pictures/wire.h"
+#include "decoders/protocol/fdpass.h"
+#include "decoders/protocol/wire.h"
 
 #include <climits>
 #include <csignal>
