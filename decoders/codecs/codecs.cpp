@@ -63,8 +63,13 @@ Info probe(Bytes b)
     case Kind::Bmp: return probeBmp(b);
     case Kind::Ico:
     case Kind::Cur: return probeIco(b);
-    case Kind::Wmf: return probeWmf(b);
-    case Kind::Emf: return probeEmf(b);
+    case Kind::Wmf:
+    case Kind::Emf: {
+        Info i;
+        i.kind = sniff(b);
+        i.fault = Fault::Failed;
+        return i;
+    }
     case Kind::Unknown: break;
     }
     Info i;
@@ -87,12 +92,12 @@ Image decode(Bytes b, Kind kind, uint32_t w, uint32_t h)
     case Kind::Bmp: return decodeBmp(b, w, h);
     case Kind::Ico:
     case Kind::Cur: return decodeIco(b, w, h);
-    case Kind::Wmf: return decodeWmf(b, w, h);
-    case Kind::Emf: return decodeEmf(b, w, h);
+    case Kind::Wmf:
+    case Kind::Emf:
     case Kind::Unknown: break;
     }
     Image i;
-    i.fault = Fault::NotAPicture;
+    i.fault = kind == Kind::Unknown ? Fault::NotAPicture : Fault::Failed;
     return i;
 }
 

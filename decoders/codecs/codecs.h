@@ -65,6 +65,8 @@ struct Image {
 void setMemoryLimit(size_t bytes);
 size_t memoryLimit();
 
+// The raster kinds; a metafile is the metafile player's (decoders/metafile),
+// here it fails.
 Info probe(Bytes b);
 // Decodes at width x height (clamped to 1 .. the natural size).
 Image decode(Bytes b, Kind kind, uint32_t width, uint32_t height);
@@ -88,12 +90,8 @@ Info probeBmp(Bytes b);
 Image decodeBmp(Bytes b, uint32_t w, uint32_t h);
 Info probeIco(Bytes b);
 Image decodeIco(Bytes b, uint32_t w, uint32_t h);
-Info probeWmf(Bytes b);
-Image decodeWmf(Bytes b, uint32_t w, uint32_t h);
-// Metafiles are played onto Qt's painter in a process of their own; see
-// metafile.cpp.
+// An enhanced metafile's size, from its header alone.
 Info probeEmf(Bytes b);
-Image decodeEmf(Bytes b, uint32_t w, uint32_t h);
 
 // A bitmap inside a metafile record: its header at `at`, its rows at
 // `bitsAt` (0: right after its colours), shrunk to w x h when larger. With

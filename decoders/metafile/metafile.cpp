@@ -4,7 +4,7 @@
 // the world transform, paths and clipping. Every record is read through
 // checks against its own length (and libUEMF's for enhanced ones) before
 // anything in it is used.
-#include "decoders/codecs/codecs.h"
+#include "decoders/metafile/metafile.h"
 
 #include <QFont>
 #include <QFontMetricsF>
@@ -2034,6 +2034,24 @@ Image decodeEmf(Bytes b, uint32_t w, uint32_t h)
         pl.setDevice(QTransform::fromTranslate(-x0, -y0) * QTransform::fromScale(w / fw, h / fh));
         return playEmf(b, pl);
     });
+}
+
+Info probeWithMetafiles(Bytes b)
+{
+    switch (sniff(b)) {
+    case Kind::Wmf: return probeWmf(b);
+    case Kind::Emf: return probeEmf(b);
+    default: return probe(b);
+    }
+}
+
+Image decodeWithMetafiles(Bytes b, Kind kind, uint32_t w, uint32_t h)
+{
+    switch (kind) {
+    case Kind::Wmf: return decodeWmf(b, w, h);
+    case Kind::Emf: return decodeEmf(b, w, h);
+    default: return decode(b, kind, w, h);
+    }
 }
 
 } // namespace zorva::codecs

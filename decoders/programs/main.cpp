@@ -5,5 +5,5 @@
 int main()
 {
     // A large JPEG is decoded by two threads.
-    return zorva::codecs::serve({.fonts = false, .threads = true});
+    return zorva::codecs::serve({.fonts = false, .threads = true}, {zorva::codecs::probe, zorva::codecs::decode});
 }

@@ -1,5 +1,6 @@
 // zorva-metafile-decoder: as zorva-picture-decoder, for Windows and enhanced
 // metafiles, which are played onto Qt's painter (and so pay for Qt's start-up).
+#include "decoders/metafile/metafile.h"
 #include "decoders/programs/serve.h"
 
 #include <QFontDatabase>
@@ -33,5 +34,6 @@ int main(int argc, char** argv)
         FcStrListDone(list);
     }
     zorva::sandbox::addFontPlaces(dirs);
-    return zorva::codecs::serve({.fonts = true, .threads = true});
+    return zorva::codecs::serve({.fonts = true, .threads = true},
+                                {zorva::codecs::probeWithMetafiles, zorva::codecs::decodeWithMetafiles});
 }

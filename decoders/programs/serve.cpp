@@ -91,7 +91,7 @@ bool replyProbe(const Info& info)
 
 } // namespace
 
-int serve(sandbox::Allow allow)
+int serve(sandbox::Allow allow, Decoders decoders)
 {
     // The budget is the whole process: what is mapped already, the file and
     // the decoders' buffers.
@@ -141,7 +141,7 @@ int serve(sandbox::Allow allow)
     const Bytes bytes{file.data(), file.size()};
     Info info;
     try {
-        info = probe(bytes);
+        info = decoders.probe(bytes);
     } catch (const std::bad_alloc&) {
         info.fault = Fault::TooLarge;
     }
@@ -163,7 +163,7 @@ int serve(sandbox::Allow allow)
         }
         Image img;
         try {
-            img = decode(bytes, info.kind, req.width, req.height);
+            img = decoders.decode(bytes, info.kind, req.width, req.height);
         } catch (const std::bad_alloc&) {
             img = Image{};
             img.fault = Fault::TooLarge;

@@ -1,11 +1,19 @@
 #pragma once
+#include "decoders/codecs/codecs.h"
 #include "decoders/sandbox/sandbox.h"
 
 namespace zorva::codecs {
 
+// What a decoder program reads: codecs::probe and decode, or the metafile
+// player's.
+struct Decoders {
+    Info (*probe)(Bytes);
+    Image (*decode)(Bytes, Kind, uint32_t, uint32_t);
+};
+
 // The decoder process's life: limits, the file from the loader on fd 0, the
 // sandbox, then what it is and its pixels at each size asked for.
-int serve(sandbox::Allow allow);
+int serve(sandbox::Allow allow, Decoders decoders);
 
 // Its budget: the whole address space of the process.
 constexpr size_t BudgetBytes = size_t(256) << 20;

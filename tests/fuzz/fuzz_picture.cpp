@@ -2,7 +2,7 @@
 // time by ZORVA_FUZZ_FAMILY): what it is, then its pixels at a small size
 // and, for small pictures, at their own size. The metafile target takes
 // both kinds of metafile and draws them stretched as well.
-#include "decoders/codecs/codecs.h"
+#include "decoders/metafile/metafile.h"
 
 #include <cstdlib>
 #include <utility>
@@ -26,7 +26,7 @@ Info probeOne(Bytes b)
     case Kind::Bmp: return probeBmp(b);
     case Kind::Wmf: return probeWmf(b);
     case Kind::Emf: return probeEmf(b);
-    default: return probe(b);
+    default: return probeWithMetafiles(b);
     }
 }
 
@@ -63,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     // Squeezed and stretched: every mapping meets odd scales.
     for (auto [w, h] : {std::pair<uint32_t, uint32_t>{1, 1}, {info.width, 3}, {5, info.height}, {97, 61}}) {
-        const Image img = decode(b, kind, w, h);
+        const Image img = decodeWithMetafiles(b, kind, w, h);
         if (img.fault == Fault::None && img.pixels.size() != size_t(img.width) * img.height)
             std::abort();
     }
@@ -72,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // seconds: the tests cover those; here they would crowd out the rest.
     if (uint64_t(info.width) * info.height > uint64_t(16) << 20)
         return 0;
-    Image small = decode(b, kind, 48, 48);
+    Image small = decodeWithMetafiles(b, kind, 48, 48);
     if (small.fault == Fault::None && small.pixels.size() != size_t(small.width) * small.height)
         std::abort();
     // At an eighth, a plain JPEG takes the decoder's short way: it must give
@@ -89,7 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             std::abort();
     }
     if (uint64_t(info.width) * info.height <= 256 * 256) {
-        Image whole = decode(b, kind, info.width, info.height);
+        Image whole = decodeWithMetafiles(b, kind, info.width, info.height);
         if (whole.fault == Fault::None && whole.pixels.size() != size_t(whole.width) * whole.height)
             std::abort();
     }

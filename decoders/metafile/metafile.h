@@ -1,0 +1,16 @@
+#pragma once
+// The metafile player: Windows and enhanced metafiles played onto Qt's
+// painter (metafile.cpp), in zorva-metafile-decoder alone.
+#include "decoders/codecs/codecs.h"
+
+namespace zorva::codecs {
+
+Info probeWmf(Bytes b);
+Image decodeWmf(Bytes b, uint32_t w, uint32_t h);
+Image decodeEmf(Bytes b, uint32_t w, uint32_t h);
+
+// As probe and decode, with metafiles played.
+Info probeWithMetafiles(Bytes b);
+Image decodeWithMetafiles(Bytes b, Kind kind, uint32_t w, uint32_t h);
+
+} // namespace zorva::codecs
