@@ -3,6 +3,7 @@
 // reads a whole file from memory and writes premultiplied ARGB32 pixels at a
 // size no larger than the picture's own, shrinking while it reads so that a
 // picture's full size is never held when it is shown small.
+#include "decoders/protocol/sniff.h"
 #include "decoders/protocol/wire.h"
 
 #include <cstddef>
@@ -25,28 +26,13 @@ struct Bytes {
     }
 };
 
-// Little-endian numbers, as every format here stores them.
-inline uint16_t le16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
-inline uint32_t le32(const uint8_t* p)
-{
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-
-enum class Kind {
-    Unknown,
-    Png,
-    Jpeg,
-    Gif,
-    Bmp,
-    Ico,
-    Cur,
-    Wmf,
-    Emf
-};
-const char* kindName(Kind k);
+using wire::Kind;
+using wire::kindName;
+using wire::le16;
+using wire::le32;
 
 // What a file is, from its first bytes alone.
-Kind sniff(Bytes b);
+inline Kind sniff(Bytes b) { return wire::sniff(b.data, b.size); }
 
 struct Info {
     Fault fault = Fault::None;

@@ -1,5 +1,6 @@
 #include "platform/pictures/decoderclient.h"
 #include "decoders/protocol/fdpass.h"
+#include "decoders/protocol/sniff.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -101,16 +102,6 @@ PictureFault faultOf(int32_t f)
     case wire::TimedOut: return PictureFault::TimedOut;
     default: return PictureFault::Failed;
     }
-}
-
-// Windows metafiles, placeable or plain, and enhanced metafiles.
-bool isMetafile(const uchar* d, size_t n)
-{
-    if (n >= 44 && d[0] == 1 && d[1] == 0 && d[2] == 0 && d[3] == 0 && std::memcmp(d + 40, " EMF", 4) == 0)
-        return true;
-    if (n >= 4 && std::memcmp(d, "\xD7\xCD\xC6\x9A", 4) == 0)
-        return true;
-    return n >= 18 && (d[0] == 1 || d[0] == 2) && d[1] == 0 && d[2] == 9 && d[3] == 0 && (d[5] == 1 || d[5] == 3) && d[4] == 0;
 }
 
 QByteArray decoderPath(const char* program)
@@ -439,7 +430,7 @@ PictureDecoder::Opened PictureDecoder::openFile(const QByteArray& file, const QB
         out.fault = PictureFault::TimedOut;
         return out;
     }
-    const bool metafile = isMetafile(head, size_t(got));
+    const bool metafile = wire::isMetafile(wire::sniff(head, size_t(got)));
     std::shared_ptr<PictureDecoder> dec = std::move(metafile ? out.metafileSpare : out.spare);
     if (!dec)
         dec = metafile ? start(metafileExe, MetafileProgram) : start(pictureExe, PictureProgram);
