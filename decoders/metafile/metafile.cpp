@@ -5,6 +5,7 @@
 // checks against its own length (and libUEMF's for enhanced ones) before
 // anything in it is used.
 #include "decoders/metafile/metafile.h"
+#include "decoders/protocol/emfheader.h"
 
 #include <QFont>
 #include <QFontMetricsF>
@@ -1057,38 +1058,6 @@ QSizeF pixelsOf(const Player& pl, QRectF r)
 
 // ---- enhanced metafiles ----------------------------------------------------
 
-struct EmfHeader {
-    QRect bounds;
-    int64_t frame[4] = {};   // 0.01 mm
-    double pxPerMmX = 0, pxPerMmY = 0;
-};
-
-bool readEmfHeader(Bytes b, EmfHeader& h)
-{
-    const Rec r{b.data, b.size};
-    if (b.size < 88 || r.u32(0) != 1 || r.u32(40) != 0x464D4520)
-        return false;
-    const uint32_t size = r.u32(4);
-    if (size < 88 || size > b.size)
-        return false;
-    for (int i = 0; i < 4; ++i)
-        h.frame[i] = r.i32(24 + size_t(i) * 4);
-    const double devX = r.i32(72), devY = r.i32(76), mmX = r.i32(80), mmY = r.i32(84);
-    // The header's later fields are there only when its description starts after them.
-    const uint32_t chars = r.u32(60), offset = r.u32(64);
-    const size_t fixed = chars && offset >= 88 ? std::min<size_t>(size, offset) : size;
-    if (fixed >= 108 && r.i32(100) > 0 && r.i32(104) > 0) {
-        h.pxPerMmX = devX / (r.i32(100) / 1000.0);
-        h.pxPerMmY = devY / (r.i32(104) / 1000.0);
-    } else if (mmX > 0 && mmY > 0) {
-        h.pxPerMmX = devX / mmX;
-        h.pxPerMmY = devY / mmY;
-    }
-    if (!(h.pxPerMmX > 0.01 && h.pxPerMmX < 1e6 && h.pxPerMmY > 0.01 && h.pxPerMmY < 1e6))
-        h.pxPerMmX = h.pxPerMmY = 96 / 25.4;
-    return true;
-}
-
 QPolygonF points(const Rec& r, size_t at, uint32_t count, bool small)
 {
     QPolygonF out;
@@ -2018,8 +1987,8 @@ Image decodeWmf(Bytes b, uint32_t w, uint32_t h)
 Image decodeEmf(Bytes b, uint32_t w, uint32_t h)
 {
     const Info info = probeEmf(b);
-    EmfHeader head;
-    if (info.fault != Fault::None || !readEmfHeader(b, head)) {
+    wire::EmfHeader head;
+    if (info.fault != Fault::None || !wire::readEmfHeader(b.data, b.size, head)) {
         Image out;
         out.fault = info.fault != Fault::None ? info.fault : Fault::Damaged;
         return out;
