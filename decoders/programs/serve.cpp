@@ -2,6 +2,7 @@
 #include "decoders/codecs/codecs.h"
 #include "decoders/codecs/pagebuffer.h"
 #include "decoders/protocol/fdpass.h"
+#include "decoders/protocol/io.h"
 #ifdef ZORVA_SANDBOX_TRIALS
 #include "decoders/trials/trials.h"
 #endif
@@ -16,35 +17,9 @@ namespace zorva::codecs {
 
 namespace {
 
-bool readAll(void* buf, size_t n)
-{
-    auto* p = static_cast<uint8_t*>(buf);
-    while (n) {
-        const ssize_t got = ::read(0, p, n);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            return false;
-        p += got;
-        n -= size_t(got);
-    }
-    return true;
-}
-
-bool writeAll(const void* buf, size_t n)
-{
-    auto* p = static_cast<const uint8_t*>(buf);
-    while (n) {
-        const ssize_t put = ::write(0, p, n);
-        if (put < 0 && errno == EINTR)
-            continue;
-        if (put <= 0)
-            return false;
-        p += put;
-        n -= size_t(put);
-    }
-    return true;
-}
+// The loader is on fd 0.
+bool readAll(void* buf, size_t n) { return wire::readAll(0, buf, n); }
+bool writeAll(const void* buf, size_t n) { return wire::writeAll(0, buf, n); }
 
 // The header, and the file it speaks of as a descriptor beside it; -1 when
 // none came.

@@ -1,4 +1,5 @@
 #include "decoders/trials/trials.h"
+#include "decoders/protocol/io.h"
 #include "decoders/sandbox/sandbox.h"
 
 #include <atomic>
@@ -146,21 +147,6 @@ int tryOne(const TrialRequest& r)
     return EINVAL;
 }
 
-bool readAll(void* buf, size_t n)
-{
-    auto* p = static_cast<char*>(buf);
-    while (n) {
-        const ssize_t got = ::read(0, p, n);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            return false;
-        p += got;
-        n -= size_t(got);
-    }
-    return true;
-}
-
 } // namespace
 
 bool isTrial(uint32_t magic)
@@ -173,11 +159,11 @@ bool answerTrial(const void* head, size_t headSize)
 {
     TrialRequest r{};
     std::memcpy(&r, head, headSize);
-    if (!readAll(reinterpret_cast<char*>(&r) + headSize, sizeof r - headSize))
+    if (!wire::readAll(0, reinterpret_cast<char*>(&r) + headSize, sizeof r - headSize))
         return false;
     r.path[sizeof r.path - 1] = 0;
     const TrialReply reply{TrialMagic, tryOne(r), landlockInForce()};
-    return ::write(0, &reply, sizeof reply) == ssize_t(sizeof reply);
+    return wire::writeAll(0, &reply, sizeof reply);
 }
 
 } // namespace zorva::sandbox
