@@ -18,6 +18,10 @@
 #include <QStandardPaths>
 #include <QUrl>
 
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+
 namespace zorva {
 
 void RealHost::beep()
@@ -123,6 +127,30 @@ void RealHost::openDocument(const QString& fileOrUrl)
     QDesktopServices::openUrl(documentUrl(fileOrUrl));
 }
 
+namespace {
+// The folder and those above it that are missing; on false, why names the
+// one that could not be made.
+bool makeFolder(const QString& dir, QString* why)
+{
+    const QString clean = QDir::cleanPath(QDir(dir).absolutePath());
+    for (qsizetype at = 1; at <= clean.size(); ++at) {
+        if (at < clean.size() && clean.at(at) != QLatin1Char('/'))
+            continue;
+        const QByteArray folder = QFile::encodeName(clean.left(at));
+        if (::mkdir(folder.constData(), 0777) == 0)
+            continue;
+        const int e = errno;
+        struct stat st{};
+        if (::stat(folder.constData(), &st) == 0 && S_ISDIR(st.st_mode))
+            continue;
+        *why = QStringLiteral("The folder %1 could not be made: %2")
+                   .arg(QDir::toNativeSeparators(clean.left(at)), QString::fromLocal8Bit(std::strerror(e == EEXIST ? ENOTDIR : e)));
+        return false;
+    }
+    return true;
+}
+} // namespace
+
 void RealHost::print(const PrintJob& job)
 {
     QPrinter printer(QPrinter::HighResolution);
@@ -133,14 +161,14 @@ void RealHost::print(const PrintJob& job)
         QString dir = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
         if (dir.isEmpty())
             dir = QDir::homePath();
-        QDir().mkpath(dir);
+        QString why;
+        const bool made = makeFolder(dir, &why);
         const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh.mm.ss"));
         QString pdf = QDir(dir).filePath(QStringLiteral("%1 %2.pdf").arg(title, stamp));
-        for (int n = 2; QFileInfo::exists(pdf); ++n)
+        for (int n = 2; made && QFileInfo::exists(pdf); ++n)
             pdf = QDir(dir).filePath(QStringLiteral("%1 %2 (%3).pdf").arg(title, stamp).arg(n));
         printer.setOutputFormat(QPrinter::PdfFormat);
-        QString why;
-        if (!writePdf(job, pdf, printer.pageLayout(), printer.resolution(), title, &why)) {
+        if (!made || !writePdf(job, pdf, printer.pageLayout(), printer.resolution(), title, &why)) {
             messageBox(QStringLiteral("No printer is set up, and the page could not be saved as %1.\n%2")
                            .arg(QDir::toNativeSeparators(pdf), why),
                        MsgError, m_title);

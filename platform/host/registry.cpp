@@ -92,8 +92,16 @@ QStringList systemInfoPrograms()
 
 QString findSystemInfoProgram()
 {
+    // A folder whose name holds a double quote cannot be named in a command
+    // line: it is passed over, not allowed to hide one later on PATH.
+    // Without PATH, Qt's own default is searched.
+    const QByteArray path = qgetenv("PATH");
+    QStringList folders = QString::fromLocal8Bit(path).split(QLatin1Char(':'), Qt::SkipEmptyParts);
+    folders.removeIf([](const QString& folder) { return folder.contains(QLatin1Char('"')); });
+    if (!path.isNull() && folders.isEmpty())
+        return {};
     for (const QString& name : systemInfoPrograms()) {
-        const QString found = QStandardPaths::findExecutable(name);
+        const QString found = QStandardPaths::findExecutable(name, folders);
         if (!found.isEmpty())
             return found;
     }

@@ -117,31 +117,38 @@ private slots:
     {
         QTest::addColumn<QString>("folder");   // on PATH, beside a program named "sys"
         QTest::addColumn<bool>("named");
-        QTest::newRow("a blank in the folder's name") << "sys tools" << true;
-        QTest::newRow("blanks at the end") << "sys  " << true;
+        QTest::addColumn<bool>("later");       // another folder after it on PATH holds one too
+        QTest::newRow("a blank in the folder's name") << "sys tools" << true << false;
+        QTest::newRow("blanks at the end") << "sys  " << true << false;
         // No command line can carry a double quote: better nothing than a wrong program.
-        QTest::newRow("a double quote in it") << "sys \"tools\"" << false;
+        QTest::newRow("a double quote in it") << "sys \"tools\"" << false << false;
+        QTest::newRow("a double quote in it, a usable one later") << "sys \"tools\"" << false << true;
     }
     void systemInformationProgramStartsWhole()
     {
         QFETCH(QString, folder);
         QFETCH(bool, named);
+        QFETCH(bool, later);
         QTemporaryDir top;
         QVERIFY(QDir(top.path()).mkdir(folder));
+        QVERIFY(QDir(top.path()).mkdir("later"));
         makeProgram(top.filePath("sys"));
         const QString program = top.filePath(folder) + "/hardinfo";
         makeProgram(program);
-        PathScope path(top.filePath(folder));
+        const QString laterProgram = top.filePath("later/hardinfo");
+        if (later)
+            makeProgram(laterProgram);
+        PathScope path(top.filePath(folder) + ':' + top.filePath("later"));
         RealHost host;
         const Read r = readValue(host, QString::fromLatin1(SysInfoKey), "PATH");
-        if (!named) {
+        if (!named && !later) {
             QCOMPARE(r.code, long(RegFileNotFound));
             return;
         }
         QCOMPARE(r.code, long(RegOk));
         const auto runs = resolveCommand(QString::fromLocal8Bit(r.data.chopped(1)));
         QVERIFY(runs);
-        QCOMPARE(runs->program, program);
+        QCOMPARE(runs->program, named ? program : laterProgram);
         QCOMPARE(runs->arguments, QStringList());
     }
 

@@ -40,9 +40,13 @@ public:
 // as it lives; where root may mount one.
 class SmallHome {
 public:
-    explicit SmallHome(const QByteArray& size) : m_oldHome(qgetenv("HOME")), m_oldConfig(qgetenv("XDG_CONFIG_HOME"))
+    explicit SmallHome(const QByteArray& size, bool readOnly = false)
+        : m_oldHome(qgetenv("HOME")), m_oldConfig(qgetenv("XDG_CONFIG_HOME"))
     {
-        m_ok = ::getuid() == 0 && ::mount("tmpfs", QFile::encodeName(m_dir.path()).constData(), "tmpfs", 0, ("size=" + size).constData()) == 0;
+        m_ok = ::getuid() == 0
+            && ::mount("tmpfs", QFile::encodeName(m_dir.path()).constData(), "tmpfs", readOnly ? MS_RDONLY : 0,
+                       ("size=" + size).constData())
+                == 0;
         qputenv("HOME", QFile::encodeName(m_dir.path()));
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_dir.filePath(".config")));
     }
@@ -298,17 +302,20 @@ private slots:
     {
         QTest::addColumn<QByteArray>("size");
         QTest::addColumn<bool>("fits");
-        QTest::newRow("room enough") << QByteArray("16m") << true;
-        QTest::newRow("full midway") << QByteArray("256k") << false;
-        QTest::newRow("full from the start") << QByteArray("4k") << false;
+        QTest::addColumn<bool>("readOnly");   // and without a Documents folder
+        QTest::newRow("room enough") << QByteArray("16m") << true << false;
+        QTest::newRow("full midway") << QByteArray("256k") << false << false;
+        QTest::newRow("full from the start") << QByteArray("4k") << false << false;
+        QTest::newRow("read-only, no Documents folder") << QByteArray("16m") << false << true;
     }
     void printToPdfOnASmallDisk()
     {
         QFETCH(QByteArray, size);
         QFETCH(bool, fits);
+        QFETCH(bool, readOnly);
         if (!QPrinterInfo::defaultPrinter().isNull())
             QSKIP("a printer is set up here");
-        SmallHome home(size);
+        SmallHome home(size, readOnly);
         if (!home.ok())
             QSKIP("needs root to mount a small file system");
         // Noise hardly compresses: three pages of it take about a megabyte.
@@ -345,7 +352,10 @@ private slots:
             QCOMPARE(m.style, int(MsgError));
             QVERIFY2(!m.text.contains("was saved"), qPrintable(m.text));
             QVERIFY2(m.text.contains("could not be saved"), qPrintable(m.text));
-            QVERIFY2(m.text.contains("No space left on device"), qPrintable(m.text));
+            // What failed, and why.
+            const QString why = readOnly ? "The folder " + documents.path() + " could not be made: Read-only file system"
+                                         : QString("No space left on device");
+            QVERIFY2(m.text.contains(why), qPrintable(m.text));
             QCOMPARE(left, QStringList());   // no cut-off file, no file under another name
         }
     }
