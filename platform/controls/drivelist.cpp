@@ -8,6 +8,8 @@
 #include <QStorageInfo>
 #include <QAbstractItemView>
 #include <algorithm>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 namespace zorva {
 
@@ -101,6 +103,18 @@ QHash<QString, QString> labels()
     return byDevice;
 }
 
+// Whether a mount's root is a file, from what the kernel already holds: a
+// mount that does not answer (FUSE, NFS) is not asked, so it cannot stall
+// the window.
+bool mountedFile(const QString& root)
+{
+    struct statx st{};
+    return ::statx(AT_FDCWD, QFile::encodeName(root).constData(), AT_STATX_DONT_SYNC | AT_NO_AUTOMOUNT | AT_SYMLINK_NOFOLLOW,
+                   STATX_TYPE, &st)
+        == 0
+        && S_ISREG(st.stx_mode);
+}
+
 std::function<QList<Volume>()>& volumeSource()
 {
     static std::function<QList<Volume>()> source;
@@ -132,7 +146,7 @@ QList<Volume> volumesFromMountInfo(const QByteArray& mountinfo)
     }
     // Bind mounts of single files (a container's /etc/hosts) are no volumes.
     found.erase(std::remove_if(found.begin(), found.end(),
-                               [](const Volume& v) { return v.root != QLatin1String("/") && QFileInfo(v.root).isFile(); }),
+                               [](const Volume& v) { return v.root != QLatin1String("/") && mountedFile(v.root); }),
                 found.end());
     std::sort(found.begin(), found.end(), [](const Volume& a, const Volume& b) { return a.root < b.root; });
     if (found.isEmpty() || found.first().root != QLatin1String("/"))

@@ -1,6 +1,7 @@
 #include "platform/host/realhost.h"
 #include "platform/host/commands.h"
 #include "platform/host/copydialog.h"
+#include "platform/host/filedialog.h"
 #include "platform/host/printrender.h"
 #include "platform/host/windowstate.h"
 
@@ -196,7 +197,10 @@ QString RealHost::clipboardText()
 
 QString RealHost::openFileName(const QString& title, const QString& filter, const QString& folder)
 {
-    return QFileDialog::getOpenFileName(QApplication::activeWindow(), title, folder, filter);
+    // Not QFileDialog: it looks at typed paths on the GUI thread (a stalled
+    // mount froze it) and waits for its own looks when it closes.
+    OpenFileDialog dialog(title, filter, folder, QApplication::activeWindow());
+    return dialog.exec() == QDialog::Accepted ? dialog.chosen() : QString();
 }
 
 QString RealHost::saveFileName(const QString& title, const QString& suggested)

@@ -6,10 +6,23 @@
 #include "shell/filecopy.h"
 #include "shell/shell.h"
 #include "platform/host/copy.h"
+#include "platform/host/realhost.h"
+#include "../pictures/stalls.h"
 
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
+
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -107,6 +120,16 @@ void pickDrive(frmcopy& w, const QString& root)
     // What a click in the drop-down list or the arrow keys do.
     w.Drive1->setCurrentIndex(index);
 }
+
+// The fake host with the real Browse dialog; scripted answers come first.
+struct RealBrowse : test::FakeHost {
+    RealHost real{QStringLiteral("Zorva Homescape")};
+    QStringList scripted;
+    QString openFileName(const QString& title, const QString& filter, const QString& folder) override
+    {
+        return scripted.isEmpty() ? real.openFileName(title, filter, folder) : scripted.takeFirst();
+    }
+};
 
 } // namespace
 
@@ -385,6 +408,158 @@ private slots:
         QCOMPARE(scope.host.messages[0].title, QStringLiteral("Zorva Homescape"));
         QVERIFY(scope.host.messages[0].text.contains("2001-2002"));
         QCOMPARE(scope.host.beeps, 0);
+    }
+
+    // The Browse dialog on a mount that never answers, opened there or with
+    // a path into it typed and Enter pressed: it paints and takes keys
+    // meanwhile, and Cancel closes it at once. Should the window freeze, a
+    // watchdog lets the mount go after a generous while, so the test fails
+    // instead of hanging.
+    void browseOnAStalledMount_data()
+    {
+        QTest::addColumn<bool>("startThere");
+        QTest::newRow("opened in the mount") << true;
+        QTest::newRow("a path into the mount typed") << false;
+    }
+    void browseOnAStalledMount()
+    {
+        QFETCH(bool, startThere);
+        stalls::DeadMount mount;
+        if (!mount.mounted())
+            QSKIP("mounting a FUSE file system needs root and /dev/fuse");
+        Scene s;
+        RealBrowse host;
+        Host* previous = setHost(&host);
+        struct Restore {
+            Host* h;
+            ~Restore() { setHost(h); }
+        } restore{previous};
+        frmcopy& w = rt().show<frmcopy>();
+        const QString typed = mount.filePath("docs/f.txt");
+        host.scripted << (startThere ? mount.filePath("f.txt") : s.source);
+        QTest::mouseClick(w.Command2, Qt::LeftButton);
+
+        std::mutex m;
+        std::condition_variable over;
+        bool done = false, froze = false;
+        std::thread watchdog([&] {
+            std::unique_lock lock(m);
+            if (!over.wait_for(lock, std::chrono::seconds(60), [&] { return done; })) {
+                froze = true;
+                mount.release();
+            }
+        });
+        struct Paints : QObject {
+            int count = 0;
+            bool eventFilter(QObject*, QEvent* e) override
+            {
+                count += e->type() == QEvent::Paint;
+                return false;
+            }
+        } paints;
+        bool seen = false, painted = false, keyTaken = false, stillOpen = false;
+        QString status;
+        QTimer::singleShot(0, [&] {
+            QWidget* dialog = QApplication::activeModalWidget();
+            seen = dialog && dialog->objectName() == "openFileDialog";
+            if (!seen)
+                return;
+            auto* list = dialog->findChild<QListWidget*>("files");
+            auto* name = dialog->findChild<QLineEdit*>("fileName");
+            list->viewport()->installEventFilter(&paints);
+            if (!startThere) {
+                QTest::keyClicks(name, typed);
+                QTest::keyClick(name, Qt::Key_Return);
+            }
+            const int before = paints.count;
+            list->viewport()->update();
+            painted = QTest::qWaitFor([&] { return paints.count > before; }, 5000);
+            QTest::keyClick(name, Qt::Key_X);
+            keyTaken = name->text().endsWith('x');
+            status = dialog->findChild<QLabel*>("status")->text();
+            stillOpen = dialog->isVisible();
+            QTest::mouseClick(dialog->findChild<QPushButton*>("cancel"), Qt::LeftButton);
+        });
+        QTest::mouseClick(w.Command2, Qt::LeftButton);   // returns once the dialog is gone
+        {
+            std::lock_guard lock(m);
+            done = true;
+        }
+        over.notify_all();
+        watchdog.join();
+        QVERIFY2(!froze, "the window stopped answering");
+        QVERIFY(seen);
+        QVERIFY(painted);
+        QVERIFY(keyTaken);
+        QVERIFY(stillOpen);
+        QVERIFY2(status.contains(startThere ? "Reading " : "Looking for ") && status.contains(startThere ? mount.filePath("").chopped(1) : typed),
+                 qPrintable(status));
+        // Cancelled: the choice before it stands.
+        QCOMPARE(w.Text2->text(), startThere ? mount.filePath("f.txt") : s.source);
+        QCOMPARE(host.messages.size(), 0);
+    }
+
+    // The Browse dialog where the disk answers: a name typed in the folder it
+    // shows, a folder typed and then a name in it, and a name that is not
+    // there (said under the list; the dialog stays until cancelled).
+    void browseDialogChooses_data()
+    {
+        QTest::addColumn<QStringList>("steps");   // texts typed, each ended by Enter; "{top}": above src and dst
+        QTest::addColumn<QString>("chosen");      // empty: cancelled at the end
+        QTest::addColumn<QString>("said");
+        QTest::newRow("a name in the folder") << QStringList{"g.txt"} << "{dst}/g.txt" << "";
+        QTest::newRow("a folder, then a name in it") << QStringList{"{top}/src/", "f.txt"} << "{src}/f.txt" << "";
+        QTest::newRow("a name not there") << QStringList{"nope.txt"} << "" << "{dst}/nope.txt was not found.";
+    }
+    void browseDialogChooses()
+    {
+        QFETCH(QStringList, steps);
+        QFETCH(QString, chosen);
+        QFETCH(QString, said);
+        Scene s;
+        const QString top = QFileInfo(s.src).path();
+        put(s.dst + "/g.txt", s.old);
+        RealBrowse host;
+        Host* previous = setHost(&host);
+        struct Restore {
+            Host* h;
+            ~Restore() { setHost(h); }
+        } restore{previous};
+        frmcopy& w = rt().show<frmcopy>();
+        host.scripted << (top + "/dst/f.txt");   // the dialog opens in dst
+        QTest::mouseClick(w.Command2, Qt::LeftButton);
+        QString status;
+        QTimer::singleShot(0, [&] {
+            QWidget* dialog = QApplication::activeModalWidget();
+            if (!dialog)
+                return;
+            auto* name = dialog->findChild<QLineEdit*>("fileName");
+            auto* list = dialog->findChild<QListWidget*>("files");
+            QString folder = top + "/dst";
+            for (QString step : steps) {
+                step.replace("{top}", top);
+                // The folder it shows has been read.
+                QTest::qWaitFor([&] { return list->count() > 0; }, 10000);
+                if (step.endsWith('/'))
+                    folder = step.chopped(1);
+                name->clear();
+                QTest::keyClicks(name, step);
+                QTest::keyClick(name, Qt::Key_Return);
+                if (step.endsWith('/'))
+                    QTest::qWaitFor([&] { return dialog->findChild<QComboBox*>("lookIn")->currentText() == folder && list->count() > 0; }, 10000);
+            }
+            if (!dialog->isVisible())
+                return;
+            auto* label = dialog->findChild<QLabel*>("status");
+            QTest::qWaitFor([&] { return !label->text().startsWith("Looking") || !dialog->isVisible(); }, 10000);
+            status = label->text();
+            if (dialog->isVisible())
+                QTest::mouseClick(dialog->findChild<QPushButton*>("cancel"), Qt::LeftButton);
+        });
+        QTest::mouseClick(w.Command2, Qt::LeftButton);
+        const QString before = top + "/dst/f.txt";
+        QCOMPARE(w.Text2->text(), chosen.isEmpty() ? before : QString(chosen).replace("{src}", s.src).replace("{dst}", s.dst));
+        QCOMPARE(status, QString(said).replace("{dst}", s.dst));
     }
 
     void reopenedWindowForgetsTheChoice()
