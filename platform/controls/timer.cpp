@@ -18,7 +18,7 @@ Timer::Timer(QObject* parent) : QObject(parent)
     m_timer.setTimerType(Qt::CoarseTimer);
     connect(&m_timer, &QTimer::timeout, this, [this] {
         if (m_timer.isSingleShot())
-            restart();   // the next boundary
+            startAtNextSecond();
         if (g_sink)
             g_sink(this);
         else
@@ -55,10 +55,11 @@ void Timer::restart()
     if (manualClock) {
         m_timer.stop();
     } else if (m_enabled && m_interval > 0 && m_onTheSecond && m_interval < 1000) {
-        const qint64 intoSecond = QDateTime::currentMSecsSinceEpoch() % 1000;
+        // The first tick after its own interval, as any timer's: a clock
+        // started with its window shows the time as soon as the window does.
         m_timer.setSingleShot(true);
         m_timer.setTimerType(Qt::PreciseTimer);
-        m_timer.start(int(1000 - intoSecond) + SecondSlack);
+        m_timer.start(m_interval);
     } else if (m_enabled && m_interval > 0) {
         m_timer.setSingleShot(false);
         m_timer.setTimerType(m_interval < 100 ? Qt::PreciseTimer : Qt::CoarseTimer);
@@ -66,6 +67,12 @@ void Timer::restart()
     } else {
         m_timer.stop();
     }
+}
+
+void Timer::startAtNextSecond()
+{
+    const qint64 intoSecond = QDateTime::currentMSecsSinceEpoch() % 1000;
+    m_timer.start(int(1000 - intoSecond) + SecondSlack);
 }
 
 } // namespace zorva

@@ -28,7 +28,8 @@ public:
     static void setTickSink(TickSink sink);
     // For a handler that shows the time of day to the second, so that no
     // tick in between could change what it shows: an Interval below a second
-    // then ticks just after each second boundary instead.
+    // then gives the first tick after Interval as usual, and the following
+    // ones just after each second boundary.
     void setOnTheSecond(bool on);
     bool onTheSecond() const { return m_onTheSecond; }
     // ms after the boundary such a tick aims at.
@@ -37,6 +38,7 @@ signals:
     void Tick();          // delivered by the runtime
 private:
     void restart();
+    void startAtNextSecond();
     QTimer m_timer;
     int m_interval = 0;
     bool m_enabled = true;

@@ -154,12 +154,15 @@ private slots:
 
     void onTheSecondTicksOncePerSecond()
     {
-        // The desktop clock's 1 ms timer wakes only when its text can change.
+        // The desktop clock's 1 ms timer ticks at once, then wakes only when
+        // its text can change.
         test::HostScope scope;
         FormN& n = rt().show<FormN>();
         n.Timer1->setInterval(1);
         n.Timer1->setOnTheSecond(true);
         n.Timer1->setEnabled(true);
+        QTRY_VERIFY(n.ticks >= 1);
+        n.ticks = 0;
         QTest::qWait(2200);
         QVERIFY2(n.ticks >= 1 && n.ticks <= 3, qPrintable(QString::number(n.ticks)));
         QCOMPARE(n.Timer1->interval(), 1);

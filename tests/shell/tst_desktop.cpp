@@ -6,6 +6,8 @@
 #include "shell/shell.h"
 #include "shell/splash.h"
 
+#include <QThread>
+
 using namespace zorva;
 using namespace zorva::shell;
 
@@ -163,6 +165,17 @@ private slots:
         QCOMPARE(scope.host.messages[0].text, d.lbltime->caption());
         QCOMPARE(scope.host.messages[0].style, 0);
         QCOMPARE(scope.host.messages[0].title, QString("Zorva Homescape"));
+    }
+
+    void clockShowsTheTimeAsSoonAsShown()
+    {
+        test::HostScope scope;
+        // Shown at the start of a second: a first tick that waited for the
+        // next second would leave "Time" there long after the wait below.
+        while (QDateTime::currentMSecsSinceEpoch() % 1000 > 50)
+            QThread::msleep(2);
+        Form11& d = rt().show<Form11>();
+        QTRY_COMPARE_WITH_TIMEOUT(d.lbltime->caption(), timeText(QTime(14, 30, 15)), 500);
     }
 
     void colourCommands_data()
