@@ -15,7 +15,13 @@ set(CPACK_PACKAGE_NAME zorva)
 set(CPACK_PACKAGE_VERSION ${ZORVA_PACKAGE_VERSION})
 set(CPACK_PACKAGE_VENDOR "Zorva System developers")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
-set(CPACK_STRIP_FILES ON)
+# Stripped as Debian strips its own: the debug information goes into a
+# -dbgsym package of each (.ddeb, under /usr/lib/debug/.build-id/, found by
+# the binaries' build IDs), and the compiler's notes no binary needs are
+# dropped before the split (cmake/debian/sections.cmake).
+set(CPACK_STRIP_FILES OFF)
+set(CPACK_DEBIAN_DEBUGINFO_PACKAGE ON)
+set(CPACK_PRE_BUILD_SCRIPTS "${CMAKE_SOURCE_DIR}/cmake/debian/sections.cmake")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 # Both come from one source tree; its name is also that of the packages'
 # private library folder.

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Debian packages from the build folder and checks what a user's
-# system gets: Debian's own checker finds no error and no warning; the
+# system gets: Debian's own checker finds no error and no warning, and none
+# of the informational tags of a build without Debian's hardening; every
+# binary is stripped, its debug information in a -dbgsym package; the
 # suite's package does not pull in the web engine (it recommends the
 # browser's package, which does); each program has its desktop entry, icons
 # at every size, AppStream metadata and manual page (both validators pass);
@@ -24,14 +26,25 @@ suite=$(ls "$work"/out/"${ZORVA_SUITE_PACKAGE}"_*.deb 2>/dev/null | head -n1)
 browser=$(ls "$work"/out/"${ZORVA_BROWSER_PACKAGE}"_*.deb 2>/dev/null | head -n1)
 [ -n "$suite" ] || fail "no $ZORVA_SUITE_PACKAGE package was made: $(ls "$work/out")"
 [ -n "$browser" ] || fail "no $ZORVA_BROWSER_PACKAGE package was made: $(ls "$work/out")"
-[ "$(ls "$work"/out/*.deb | wc -l)" -eq 2 ] || fail "packages other than the two: $(ls "$work/out")"
-echo "packages: $(basename "$suite") $(basename "$browser")"
+# Each with its debug symbols beside it, as Debian's -dbgsym packages.
+suite_dbg=${suite%.deb}; suite_dbg="${suite_dbg/${ZORVA_SUITE_PACKAGE}_/${ZORVA_SUITE_PACKAGE}-dbgsym_}.ddeb"
+browser_dbg=${browser%.deb}; browser_dbg="${browser_dbg/${ZORVA_BROWSER_PACKAGE}_/${ZORVA_BROWSER_PACKAGE}-dbgsym_}.ddeb"
+[ -f "$suite_dbg" ] || fail "no $(basename "$suite_dbg"): $(ls "$work/out")"
+[ -f "$browser_dbg" ] || fail "no $(basename "$browser_dbg"): $(ls "$work/out")"
+[ "$(ls "$work"/out/*.deb "$work"/out/*.ddeb | wc -l)" -eq 4 ] || fail "packages other than the four: $(ls "$work/out")"
+echo "packages: $(basename "$suite") $(basename "$browser") $(basename "$suite_dbg") $(basename "$browser_dbg")"
 
 # Debian's checker, as a user would run it: errors and warnings fail,
-# informational tags are shown.
-lintian --display-info --tag-display-limit 0 "$suite" "$browser" >"$work/lintian.log" 2>&1
+# informational tags are shown; and the informational tags of a build
+# without Debian's hardening, stripping and desktop entry keywords fail too,
+# so that they stay away.
+lintian --display-info --tag-display-limit 0 "$suite" "$browser" "$suite_dbg" "$browser_dbg" >"$work/lintian.log" 2>&1
 sed 's/^/lintian: /' "$work/lintian.log"
 grep -qE '^[EW]: ' "$work/lintian.log" && fail "lintian reports errors or warnings"
+for tag in hardening-no-fortify-functions hardening-no-relro hardening-no-pie \
+           binary-has-unneeded-section unstripped-binary-or-object desktop-entry-lacks-keywords-entry; do
+    grep -qE "^[IP]: .*: $tag( |$)" "$work/lintian.log" && fail "lintian: $tag"
+done
 
 # Dependencies: computed from the binaries, plus what is loaded at run time.
 field() { dpkg-deb -f "$1" "$2"; }
@@ -106,6 +119,31 @@ while IFS= read -r f; do
         [ -z "$missing" ] || fail "$f: $missing"
     fi
 done < <(find "$work/both" -type f)
+
+# Debian's hardening in every binary: a stack protector (lintian checks the
+# rest); stripped, and its debug information found by its build ID in the
+# -dbgsym package.
+dpkg -x "$suite_dbg" "$work/dbg" && dpkg -x "$browser_dbg" "$work/dbg" || fail "dpkg -x of the -dbgsym packages failed"
+for deb in "$suite_dbg" "$browser_dbg"; do
+    [ "$(field "$deb" Section)" = debug ] || fail "$(basename "$deb"): not in section debug"
+done
+has "$ZORVA_SUITE_PACKAGE \\(= $(field "$suite" Version)\\)" "$(field "$suite_dbg" Depends)" \
+    || fail "$(basename "$suite_dbg") does not depend on its package: $(field "$suite_dbg" Depends)"
+elves=0
+while IFS= read -r f; do
+    file -b "$f" | grep -q '^ELF' || continue
+    elves=$((elves + 1))
+    name=${f#"$work/both"}
+    readelf -SW "$f" | grep -qE ' \.(debug_info|symtab) ' && fail "$name is not stripped"
+    readelf --dyn-syms -W "$f" | grep -q ' __stack_chk_fail' || fail "$name has no stack protector"
+    id=$(readelf -nW "$f" | sed -n 's/^ *Build ID: *//p')
+    [ -n "$id" ] || fail "$name has no build ID"
+    debug="$work/dbg/usr/lib/debug/.build-id/${id:0:2}/${id:2}.debug"
+    [ -f "$debug" ] || fail "$name: no ${debug#"$work/dbg"} in the -dbgsym packages"
+    readelf -SW "$debug" | grep -q ' \.debug_info ' || fail "$name: ${debug#"$work/dbg"} holds no debug information"
+done < <(find "$work/both" -type f)
+[ "$elves" -gt 0 ] || fail "no binaries in the packages"
+echo "$elves binaries stripped, with a stack protector, their debug information in the -dbgsym packages"
 
 # Installed Homescape asked for its browser window, on a private display and
 # accessibility bus: first without the browser's package, then with it.
