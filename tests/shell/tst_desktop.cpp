@@ -170,12 +170,20 @@ private slots:
     void clockShowsTheTimeAsSoonAsShown()
     {
         test::HostScope scope;
-        // Shown at the start of a second: a first tick that waited for the
-        // next second would leave "Time" there long after the wait below.
+        // Shown at the start of a second, the time must be there well before
+        // the next one begins: a first tick that waited for it would leave
+        // "Time". Timed by the wall clock, which a loaded machine does not
+        // stretch as it does QTRY's steps.
         while (QDateTime::currentMSecsSinceEpoch() % 1000 > 50)
             QThread::msleep(2);
         Form11& d = rt().show<Form11>();
-        QTRY_COMPARE_WITH_TIMEOUT(d.lbltime->caption(), timeText(QTime(14, 30, 15)), 500);
+        const qint64 shown = QDateTime::currentMSecsSinceEpoch();
+        const qint64 deadline = qMax(shown + 50, shown - shown % 1000 + 900);
+        while (d.lbltime->caption() == "Time" && QDateTime::currentMSecsSinceEpoch() < deadline) {
+            QCoreApplication::processEvents();
+            QThread::msleep(1);
+        }
+        QCOMPARE(d.lbltime->caption(), timeText(QTime(14, 30, 15)));
     }
 
     void colourCommands_data()
