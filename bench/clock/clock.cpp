@@ -8,6 +8,9 @@
 #include "shell/shell.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QMap>
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QEvent>
@@ -24,6 +27,26 @@ double cpuSeconds()
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
     return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+// Each thread's name and how often it has gone to sleep so far (voluntary
+// context switches): every sleep ends in a wakeup, the firmer figure of
+// what idling costs, which the machine's other load hardly moves.
+QMap<QString, long> sleepsByThread()
+{
+    QMap<QString, long> sleeps;
+    const QDir tasks("/proc/self/task");
+    for (const QString& tid : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(tasks.filePath(tid + "/comm"));
+        QFile status(tasks.filePath(tid + "/status"));
+        if (!comm.open(QIODevice::ReadOnly) || !status.open(QIODevice::ReadOnly))
+            continue;
+        const QString name = QString::fromUtf8(comm.readAll()).trimmed();
+        for (const QByteArray& line : status.readAll().split('\n'))
+            if (line.startsWith("voluntary_ctxt_switches:"))
+                sleeps[name] += line.mid(line.indexOf(':') + 1).trimmed().toLong();
+    }
+    return sleeps;
 }
 
 // Records when a new caption reaches the screen.
@@ -67,17 +90,28 @@ int main(int argc, char** argv)
     QTimer::singleShot(1000, [&] {
         watch.lateMs.clear();
         const double cpu0 = cpuSeconds();
+        const QMap<QString, long> sleeps0 = sleepsByThread();
         QElapsedTimer wall;
         wall.start();
-        QTimer::singleShot(seconds * 1000, [&, cpu0, wall] {
+        QTimer::singleShot(seconds * 1000, [&, cpu0, sleeps0, wall] {
             const double cpu = cpuSeconds() - cpu0;
-            const double share = cpu / (wall.elapsed() / 1000.0);
+            const double elapsed = wall.elapsed() / 1000.0;
+            const double share = cpu / elapsed;
+            const QMap<QString, long> sleeps1 = sleepsByThread();
+            long wakeups = 0;
+            QStringList byThread;
+            for (auto it = sleeps1.cbegin(); it != sleeps1.cend(); ++it) {
+                const long n = it.value() - sleeps0.value(it.key());
+                wakeups += n;
+                byThread << QString("%1 %2").arg(it.key()).arg(n / elapsed, 0, 'f', 2);
+            }
             QList<int> late = watch.lateMs;
             std::sort(late.begin(), late.end());
             const int worst = late.isEmpty() ? -1 : late.last();
             const int median = late.isEmpty() ? -1 : late[late.size() / 2];
             std::printf("clock: %lld changes in %d s\n", static_cast<long long>(late.size()), seconds);
             std::printf("clock: cpu %.3f%% of one core (target <= 0.1%%)\n", share * 100);
+            std::printf("clock: %.2f wakeups a second (%s)\n", wakeups / elapsed, qPrintable(byThread.join(", ")));
             std::printf("clock: caption painted after the second boundary: median %d ms, worst %d ms (target <= 20 ms)\n",
                         median, worst);
             std::fflush(stdout);
