@@ -41,7 +41,7 @@ echo "packages: $(basename "$suite") $(basename "$browser") $(basename "$suite_d
 lintian --display-info --tag-display-limit 0 "$suite" "$browser" "$suite_dbg" "$browser_dbg" >"$work/lintian.log" 2>&1
 sed 's/^/lintian: /' "$work/lintian.log"
 grep -qE '^[EW]: ' "$work/lintian.log" && fail "lintian reports errors or warnings"
-for tag in hardening-no-fortify-functions hardening-no-relro hardening-no-pie \
+for tag in hardening-no-fortify-functions hardening-no-relro hardening-no-bindnow hardening-no-pie \
            binary-has-unneeded-section unstripped-binary-or-object desktop-entry-lacks-keywords-entry; do
     grep -qE "^[IP]: .*: $tag( |$)" "$work/lintian.log" && fail "lintian: $tag"
 done
