@@ -43,4 +43,11 @@ int Host::pageMessageBox(QWidget*, const QString& text, int style, const QString
     return messageBox(text, style, title);
 }
 
+bool Host::pageInputBox(QWidget*, const QString&, const QString&, bool, bool* quiet, QString*)
+{
+    if (quiet)
+        *quiet = false;
+    return false;
+}
+
 } // namespace zorva

@@ -74,6 +74,11 @@ public:
     // the user took that. By default an ordinary message box.
     virtual int pageMessageBox(QWidget* window, const QString& text, int style, const QString& title,
                                bool offerQuiet, bool* quiet);
+    // A page's question with a line to answer in, held to the window as
+    // pageMessageBox is. *value holds the proposed answer and takes the
+    // typed one; false when the user cancelled. By default always cancelled.
+    virtual bool pageInputBox(QWidget* window, const QString& text, const QString& title, bool offerQuiet,
+                              bool* quiet, QString* value);
     // Starts a program without waiting. Returns false (with a reason) when it cannot be started.
     virtual bool launch(const QString& commandLine, WindowState state, QString* why) = 0;
     // Opens a document or address with the program the desktop associates with it.

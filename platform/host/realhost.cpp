@@ -9,8 +9,12 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QDesktopServices>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -18,6 +22,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QUrl>
+#include <QVBoxLayout>
 
 #include <cerrno>
 #include <cstring>
@@ -85,6 +90,48 @@ int RealHost::pageMessageBox(QWidget* window, const QString& text, int style, co
         *quiet = box->checkBox() && box->checkBox()->isChecked();
     delete box;
     return answer(button, style);
+}
+
+bool RealHost::pageInputBox(QWidget* window, const QString& text, const QString& title, bool offerQuiet, bool* quiet,
+                            QString* value)
+{
+    // Owned by the window, as pageMessageBox's box is.
+    QPointer<QDialog> box = new QDialog(window ? window->window() : nullptr);
+    box->setWindowModality(window ? Qt::WindowModal : Qt::ApplicationModal);
+    box->setWindowTitle(title);
+    auto* layout = new QVBoxLayout(box);
+    auto* label = new QLabel(text, box);
+    label->setWordWrap(true);
+    label->setTextFormat(Qt::PlainText);
+    auto* line = new QLineEdit(value ? *value : QString(), box);
+    line->setObjectName(QStringLiteral("answer"));
+    label->setBuddy(line);
+    layout->addWidget(label);
+    layout->addWidget(line);
+    QCheckBox* check = nullptr;
+    if (offerQuiet) {
+        check = new QCheckBox(QStringLiteral("Prevent this page from creating additional dialogs"), box);
+        layout->addWidget(check);
+    }
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, box);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, box, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, box, &QDialog::reject);
+    layout->addWidget(buttons);
+    line->selectAll();
+    line->setFocus();
+    const int r = box->exec();
+    if (!box) {
+        if (quiet)
+            *quiet = false;
+        return false;
+    }
+    if (quiet)
+        *quiet = check && check->isChecked();
+    const bool accepted = r == QDialog::Accepted;
+    if (accepted && value)
+        *value = line->text();
+    delete box;
+    return accepted;
 }
 
 bool RealHost::launch(const QString& commandLine, WindowState state, QString* why)

@@ -16,6 +16,8 @@ public:
     int messageBox(const QString& text, int style, const QString& title) override;
     int pageMessageBox(QWidget* window, const QString& text, int style, const QString& title, bool offerQuiet,
                        bool* quiet) override;
+    bool pageInputBox(QWidget* window, const QString& text, const QString& title, bool offerQuiet, bool* quiet,
+                      QString* value) override;
     bool launch(const QString& commandLine, WindowState state, QString* why) override;
     void openDocument(const QString& fileOrUrl) override;
     void print(const PrintJob& job) override;

@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QResizeEvent>
 #include <QStandardPaths>
+#include <QRandomGenerator>
 #include <QTimer>
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineHistory>
@@ -19,6 +20,12 @@
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
 #include <QWebEngineView>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <utility>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 // Qt's own (exported) hooks for the context that every GL context of the
@@ -31,6 +38,14 @@ namespace zorva {
 namespace {
 const char* const DefaultSearchPage = "https://duckduckgo.com/";
 
+// The engine writes a download under its name with ".download" added, and
+// renames it when whole.
+void removePartial(const QString& path)
+{
+    QFile::remove(path + QStringLiteral(".download"));
+    QFile::remove(path);
+}
+
 // A page's own dialogs go through the host like every other message, and
 // none of them holds up more than the browser's own window.
 class Page : public QWebEnginePage {
@@ -41,9 +56,28 @@ protected:
     void javaScriptAlert(const QUrl&, const QString& text) override { m_browser->pageDialog(text, MsgOk); }
     bool javaScriptConfirm(const QUrl&, const QString& text) override
     {
+        // The engine asks its "leave this page?" through here, in its own words.
+        static const QString leave = QCoreApplication::translate(
+            "QWebEnginePage", "Are you sure you want to leave this page? Changes that you made may not be saved.");
+        if (text == leave)
+            return m_browser->mayLeave(text);
         return m_browser->pageDialog(text, MsgQuestion) == ResultYes;
     }
-    bool javaScriptPrompt(const QUrl&, const QString&, const QString&, QString*) override { return false; }
+    bool javaScriptPrompt(const QUrl&, const QString& text, const QString& proposed, QString* result) override
+    {
+        QString answer = proposed;
+        if (m_browser->pageDialog(text, MsgQuestion, &answer) != ResultOk)
+            return false;
+        if (result)
+            *result = answer;
+        return true;
+    }
+    bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override
+    {
+        if (isMainFrame && type == NavigationTypeLinkClicked && m_browser->openLocalLink(this->url(), url))
+            return false;
+        return QWebEnginePage::acceptNavigationRequest(url, type, isMainFrame);
+    }
     // What a page writes to its console is the page's business, not the
     // program's output (the engine's own error pages write there too).
     void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString&, int, const QString&) override {}
@@ -138,11 +172,24 @@ WebBrowser::WebBrowser(QWidget* parent) : QWidget(parent)
         m_busy = false;
         emit DownloadComplete();
     });
+    connect(m_view->page(), &QWebEnginePage::renderProcessTerminated, this, [this] {
+        if (auto then = std::exchange(m_afterStop, nullptr))
+            QTimer::singleShot(0, this, then);
+    });
     setFocusProxy(m_view);
 }
 
 WebBrowser::~WebBrowser()
 {
+    // A download still running goes with the window, its partial file too.
+    for (const QPointer<QWebEngineDownloadRequest>& d : std::as_const(m_downloads)) {
+        if (!d || d->isFinished())
+            continue;
+        d->disconnect(this);
+        const QString partial = QDir(d->downloadDirectory()).filePath(d->downloadFileName());
+        d->cancel();
+        removePartial(partial);
+    }
     // The page must go before its profile.
     delete m_view;
     m_view = nullptr;
@@ -154,6 +201,8 @@ void WebBrowser::load(const QUrl& url)
         return;
     // A web address needs a host: "http://" alone goes nowhere.
     if (url.host().isEmpty() && (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https")))
+        return;
+    if (stopStuckPage([this, url] { load(url); }))
         return;
     request();
     m_userUrl = url;
@@ -190,6 +239,8 @@ void WebBrowser::navigate(const QString& address)
 void WebBrowser::goBack()
 {
     if (m_view->history()->canGoBack()) {
+        if (stopStuckPage([this] { goBack(); }))
+            return;
         request();
         m_view->back();
     }
@@ -198,6 +249,8 @@ void WebBrowser::goBack()
 void WebBrowser::goForward()
 {
     if (m_view->history()->canGoForward()) {
+        if (stopStuckPage([this] { goForward(); }))
+            return;
         request();
         m_view->forward();
     }
@@ -210,12 +263,15 @@ void WebBrowser::refresh()
 {
     if (m_view->url().isEmpty())
         return;
+    if (stopStuckPage([this] { refresh(); }))
+        return;
     request();
     m_view->reload();
 }
 
 void WebBrowser::stop()
 {
+    stopStuckPage({});
     m_view->stop();
     m_requested = false;
     m_busy = false;
@@ -305,7 +361,7 @@ QString WebBrowser::shownPage() const
     return QStringLiteral("%1 %2 %3").arg(h->count()).arg(h->currentItemIndex()).arg(h->currentItem().url().toString());
 }
 
-int WebBrowser::pageDialog(const QString& text, int style)
+int WebBrowser::pageDialog(const QString& text, int style, QString* input)
 {
     const int dismissed = style == MsgQuestion ? ResultNo : ResultOk;
     // One box at a time: a page that asks again meanwhile is not heard.
@@ -314,7 +370,11 @@ int WebBrowser::pageDialog(const QString& text, int style)
         m_pageDialogs = 0;
         m_quiet = false;
     }
-    if (m_quiet || m_asking)
+    if (m_quiet) {
+        paceSilenced();
+        return dismissed;
+    }
+    if (m_asking)
         return dismissed;
     ++m_pageDialogs;
     bool quiet = false;
@@ -322,7 +382,10 @@ int WebBrowser::pageDialog(const QString& text, int style)
     QPointer<WebBrowser> alive(this);
     m_asking = true;
     try {
-        result = host().pageMessageBox(this, text, style, app().title, m_pageDialogs >= 2, &quiet);
+        if (input)
+            result = host().pageInputBox(this, text, app().title, m_pageDialogs >= 2, &quiet, input) ? ResultOk : dismissed;
+        else
+            result = host().pageMessageBox(this, text, style, app().title, m_pageDialogs >= 2, &quiet);
     } catch (...) {
         // The program ended meanwhile; nothing may be thrown through the engine.
     }
@@ -331,6 +394,62 @@ int WebBrowser::pageDialog(const QString& text, int style)
     m_asking = false;
     m_quiet = m_quiet || quiet;
     return result;
+}
+
+bool WebBrowser::mayLeave(const QString& text)
+{
+    if (m_quiet && m_leaving)
+        return true;
+    return pageDialog(text, MsgQuestion) == ResultYes;
+}
+
+void WebBrowser::paceSilenced()
+{
+    // A page may ask a few hundred times in a row and go on; one that keeps
+    // on asking has its script stopped with its process, so that neither it
+    // nor the program spins.
+    constexpr int Run = 1000;
+    if (!m_lastSilenced.isValid() || m_lastSilenced.elapsed() > 1000)
+        m_silencedRun = 0;
+    m_lastSilenced.start();
+    if (++m_silencedRun > Run)
+        stopStuckPage({});
+}
+
+bool WebBrowser::stopStuckPage(const std::function<void()>& then)
+{
+    // A silenced page that keeps asking never gives its process back to the
+    // engine, and a page of the same site waits for it: its process goes,
+    // and what the user asked for follows once the engine knows.
+    if (!m_quiet || !m_lastSilenced.isValid() || m_lastSilenced.elapsed() > 1000 || m_silencedRun <= 1)
+        return false;
+    const qint64 pid = m_view->page()->renderProcessPid();
+    if (pid <= 0)
+        return false;
+    m_silencedRun = 0;
+    m_lastSilenced.invalidate();
+    m_afterStop = then;
+    if (then) {
+        // Busy meanwhile; should the engine never tell, go on regardless.
+        request();
+        QTimer::singleShot(1000, this, [this] {
+            if (auto late = std::exchange(m_afterStop, nullptr))
+                late();
+        });
+    }
+    ::kill(pid_t(pid), SIGKILL);
+    return bool(then);
+}
+
+bool WebBrowser::openLocalLink(const QUrl& from, const QUrl& to)
+{
+    if (!from.isLocalFile() || !to.isLocalFile() || !m_lastInput.isValid() || m_lastInput.elapsed() > 5000)
+        return false;
+    // Within the same page the engine moves on its own.
+    if (from.adjusted(QUrl::RemoveFragment) == to.adjusted(QUrl::RemoveFragment))
+        return false;
+    QTimer::singleShot(0, this, [this, to] { load(to); });
+    return true;
 }
 
 QString WebBrowser::downloadFolder() const
@@ -346,7 +465,20 @@ QString WebBrowser::safeFileName(const QString& proposed)
     QString name = proposed;
     name.replace(QLatin1Char('\\'), QLatin1Char('/'));
     name = name.section(QLatin1Char('/'), -1);
-    name.removeIf([](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7f; });
+    // Controls, and marks that turn text around or hide in it.
+    QList<uint> kept = name.toUcs4();
+    kept.removeIf([](uint c) {
+        switch (QChar::category(char32_t(c))) {
+        case QChar::Other_Control:
+        case QChar::Other_Format:
+        case QChar::Separator_Line:
+        case QChar::Separator_Paragraph:
+            return true;
+        default:
+            return false;
+        }
+    });
+    name = QString::fromUcs4(reinterpret_cast<const char32_t*>(kept.constData()), kept.size());
     // Not hidden, and no dots or blanks at either end.
     auto trimmable = [](QChar c) { return c == QLatin1Char('.') || c.isSpace(); };
     while (!name.isEmpty() && trimmable(name.front()))
@@ -362,6 +494,17 @@ QString WebBrowser::safeFileName(const QString& proposed)
     // A file manager runs these, or offers to, when they are opened.
     static const QStringList runnable{
         QStringLiteral("desktop"),
+        QStringLiteral("kdelnk"),
+        QStringLiteral("flatpakref"),
+        QStringLiteral("flatpakrepo"),
+        QStringLiteral("flatpak"),
+        QStringLiteral("lnk"),
+        QStringLiteral("msp"),
+        QStringLiteral("reg"),
+        QStringLiteral("pif"),
+        QStringLiteral("hta"),
+        QStringLiteral("cpl"),
+        QStringLiteral("wsf"),
         QStringLiteral("sh"),
         QStringLiteral("bash"),
         QStringLiteral("zsh"),
@@ -427,7 +570,8 @@ void WebBrowser::offerDownload(QWebEngineDownloadRequest* download)
     QPointer<WebBrowser> alive(this);
     QPointer<QWebEngineDownloadRequest> request(download);
     QString target;
-    if (byTheUser(download->url())) {
+    const bool byUser = byTheUser(download->url());
+    if (byUser) {
         // Nothing is written until the user has chosen where.
         m_asking = true;
         try {
@@ -455,9 +599,84 @@ void WebBrowser::offerDownload(QWebEngineDownloadRequest* download)
         download->cancel();
         return;
     }
+    follow(download, target, !byUser);
+}
+
+void WebBrowser::follow(QWebEngineDownloadRequest* download, const QString& target, bool keepOthers)
+{
     const QFileInfo fi(target);
-    download->setDownloadDirectory(fi.absolutePath());
-    download->setDownloadFileName(fi.fileName());
+    const QDir dir(fi.absolutePath());
+    const QString name = fi.fileName();
+    auto failed = [name, folder = QDir::toNativeSeparators(dir.absolutePath())](const QString& why) {
+        try {
+            msgBox(QStringLiteral("The file \"%1\" could not be saved in %2:\n%3").arg(name, folder, why), MsgError,
+                   app().title);
+        } catch (...) {
+            // The program ended meanwhile; nothing may be thrown through the engine.
+        }
+    };
+    // The engine writes under a hidden name beside the target, which takes
+    // the file's place only once it is whole. The name is taken here, so
+    // that a folder that takes no file says so at once.
+    QDir().mkpath(dir.absolutePath());
+    if (!dir.exists() && ::mkdir(QFile::encodeName(dir.absolutePath()).constData(), 0777) != 0) {
+        const QString why = QString::fromLocal8Bit(strerror(errno));
+        download->cancel();
+        failed(why);
+        return;
+    }
+    QString partial;
+    for (;;) {
+        partial = QStringLiteral(".%1.%2.part")
+                      .arg(name.left(200))
+                      .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
+        const QByteArray path = QFile::encodeName(dir.filePath(partial));
+        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd >= 0) {
+            ::close(fd);
+            break;
+        }
+        if (errno != EEXIST) {
+            const QString why = QString::fromLocal8Bit(strerror(errno));
+            download->cancel();
+            failed(why);
+            return;
+        }
+    }
+    const QString partialPath = dir.filePath(partial);
+    download->setDownloadDirectory(dir.absolutePath());
+    download->setDownloadFileName(partial);
+    m_downloads << download;
+    auto ended = [this, download, target, name, keepOthers, partialPath, failed](QWebEngineDownloadRequest::DownloadState state) {
+        if (state == QWebEngineDownloadRequest::DownloadInProgress || state == QWebEngineDownloadRequest::DownloadRequested)
+            return;
+        m_downloads.removeAll(download);
+        download->disconnect(this);
+        QString failure;
+        if (state == QWebEngineDownloadRequest::DownloadCompleted) {
+            // A page's file takes no name the user's files took meanwhile.
+            const bool taken = QFileInfo::exists(target) || QFileInfo(target).isSymLink();
+            const QString final = keepOthers && taken ? unusedPath(QFileInfo(target).absoluteDir(), name) : target;
+            const QByteArray from = QFile::encodeName(partialPath);
+            const QByteArray to = QFile::encodeName(final);
+            // Never a program, whatever the engine or the umask made of it.
+            struct stat st{};
+            if (::stat(from.constData(), &st) == 0)
+                ::chmod(from.constData(), st.st_mode & 0666);
+            if (::rename(from.constData(), to.constData()) != 0)
+                failure = QString::fromLocal8Bit(strerror(errno));
+        } else if (state == QWebEngineDownloadRequest::DownloadInterrupted) {
+            failure = download->interruptReasonString();
+            if (failure.isEmpty())
+                failure = QStringLiteral("The download was interrupted.");
+            download->cancel();
+        }
+        if (state != QWebEngineDownloadRequest::DownloadCompleted || !failure.isEmpty())
+            removePartial(partialPath);
+        if (!failure.isEmpty())
+            failed(failure);
+    };
+    connect(download, &QWebEngineDownloadRequest::stateChanged, this, ended);
     download->accept();
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 #include <QElapsedTimer>
+#include <QList>
 #include <QPointer>
 #include <QUrl>
 #include <QWidget>
+#include <functional>
 
 class QWebEngineDownloadRequest;
 class QWebEngineProfile;
@@ -60,8 +62,15 @@ public:
 
     // A box the page asks for, counted: from the second one since the user
     // last went somewhere, the user may stop the page's further boxes, which
-    // are then answered at once as if dismissed. Returns the button.
-    int pageDialog(const QString& text, int style);
+    // are then answered as if dismissed. Returns the button. With input, a
+    // question with a line to answer in (ResultOk when answered).
+    int pageDialog(const QString& text, int style, QString* input = nullptr);
+    // The engine's "leave this page?": asked as the page's other boxes are,
+    // but a page the user silenced lets go when he asked to go elsewhere.
+    bool mayLeave(const QString& text);
+    // A link the user clicked in a local page, to another local page: shown
+    // as if he had typed its address.
+    bool openLocalLink(const QUrl& from, const QUrl& to);
 
     // Readies the engine to start in this process; says why it cannot, if so.
     static QString engineProblem();
@@ -78,6 +87,9 @@ private:
     void load(const QUrl& url);
     void request();
     void offerDownload(QWebEngineDownloadRequest* download);
+    void follow(QWebEngineDownloadRequest* download, const QString& target, bool replace);
+    void paceSilenced();
+    bool stopStuckPage(const std::function<void()>& then);
     bool byTheUser(const QUrl& url) const;
     QString shownPage() const;
     void watchInput(QObject* o);
@@ -93,6 +105,10 @@ private:
     bool m_leaving = false;      // the user asked for another page
     QString m_leftPage;          // the page shown when he did
     bool m_asking = false;       // a box or a save dialog for the page is open
+    QElapsedTimer m_lastSilenced;   // since the silenced page last asked
+    int m_silencedRun = 0;       // its asks without a pause of a second between them
+    std::function<void()> m_afterStop;   // what the user asked for once the stuck page is gone
+    QList<QPointer<QWebEngineDownloadRequest>> m_downloads;   // running, to a partial file
     bool m_busy = false;
     bool m_requested = false;
     int m_widthTwips = 0;

@@ -1,7 +1,8 @@
 #!/bin/bash
 # The browser window in Homescape: "&Zorva Browser" opens it with an empty
 # caption, a page served over loopback shows with its title as the caption,
-# and Alt+Q ("&Quit") ends Homescape.
+# a page's prompt() gets the answer typed in its box, and Alt+Q ("&Quit")
+# ends Homescape.
 source "$(dirname "$0")/lib.sh"
 e2e_start
 
@@ -98,6 +99,31 @@ wait_no_window "E2E Page" 10 || fail "the browser window stayed after its close 
 open_browser second
 shot browser-reopened
 show_page second
+
+# A page's prompt(): a box with a line to answer in, over the browser window;
+# what is typed there is the page's answer.
+cat >"$site/ask.html" <<'HTML'
+<html><head><title>E2E Asking</title></head><body><script>
+document.title = 'E2E Answer ' + prompt('Your name?', 'nobody');
+</script></body></html>
+HTML
+click_in "$browser" 100 60
+xdotool key ctrl+a
+xdotool type --delay 10 "127.0.0.1:$port/ask.html"
+xdotool key Return
+box=
+for i in $(seq 300); do
+    box=$(xdotool search --onlyvisible --name '^Zorva Homescape$' 2>/dev/null | grep -vx "$desk" | head -n1 || true)
+    [ -n "$box" ] && break
+    sleep 0.05
+done
+[ -n "$box" ] || fail "no box for the page's prompt"
+sleep 0.5
+shot browser-prompt
+xdotool windowactivate --sync "$box" key --clearmodifiers ctrl+a
+xdotool type --delay 10 "Ann"
+xdotool key Return
+wait_window "E2E Answer Ann" 10 >/dev/null || fail "the typed answer did not reach the page (caption '$(xdotool getwindowname "$browser")')"
 
 xdotool windowactivate --sync "$browser" key --clearmodifiers alt+q
 status=$(wait_exit 10) || fail "Homescape did not end on Alt+Q"

@@ -18,6 +18,7 @@ public:
         QByteArray type = "text/html; charset=utf-8";
         QByteArray extraHeaders;
         int delayMs = 0;
+        qsizetype stallAfter = -1;   // bytes of the body sent before it stalls for good
     };
 
     LoopbackServer()
@@ -70,18 +71,22 @@ private:
         const int delay = QUrlQuery(target).queryItemValue(QStringLiteral("delay")).toInt();
         const auto it = routes.constFind(target.path().toLatin1());
         QByteArray out;
+        bool stall = false;
         if (it == routes.constEnd()) {
             out = "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
         } else {
+            stall = it->stallAfter >= 0;
             out = "HTTP/1.1 200 OK\r\nContent-Type: " + it->type + "\r\n" + it->extraHeaders
-                + "Content-Length: " + QByteArray::number(it->body.size()) + "\r\nConnection: close\r\n\r\n" + it->body;
+                + "Content-Length: " + QByteArray::number(it->body.size()) + "\r\nConnection: close\r\n\r\n"
+                + (stall ? it->body.left(it->stallAfter) : it->body);
         }
         QPointer<QTcpSocket> guard(s);
-        QTimer::singleShot(delay, this, [guard, out] {
+        QTimer::singleShot(delay, this, [guard, out, stall] {
             if (!guard)
                 return;
             guard->write(out);
-            guard->disconnectFromHost();
+            if (!stall)
+                guard->disconnectFromHost();
         });
         connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
     }

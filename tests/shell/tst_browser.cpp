@@ -6,7 +6,12 @@
 #include "shell/browser/browser.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QSignalSpy>
+#include <QWebEnginePage>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <unistd.h>
 #include <QTemporaryDir>
 #include <QWebEngineHistory>
 #include <QWebEngineProfile>
@@ -49,6 +54,64 @@ void click(frmBrowser& b, const char* key)
 bool settled(frmBrowser& b)
 {
     return !b.timTimer->enabled() && !b.frmbbrowse->busy();
+}
+
+// A click at a point of the page, through the window as the display delivers it.
+void clickPage(frmBrowser& b, QPoint at = {40, 40})
+{
+    QWidget* view = b.frmbbrowse->view();
+    QTest::mouseClick(b.windowHandle(), Qt::LeftButton, {}, view->mapTo(&b, at));
+}
+
+// Seconds of CPU this process has used.
+double cpuSeconds()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+// A file system of its own, of the given size, read-only if asked, mounted
+// for as long as this lives; where root may mount one. HOME points there.
+class SmallMount {
+public:
+    SmallMount(const QByteArray& size, bool readOnly) : m_oldHome(qgetenv("HOME")), m_oldConfig(qgetenv("XDG_CONFIG_HOME"))
+    {
+        const QByteArray where = QFile::encodeName(m_dir.path());
+        m_ok = ::getuid() == 0 && ::mount("tmpfs", where.constData(), "tmpfs", readOnly ? MS_RDONLY : 0, ("size=" + size).constData()) == 0;
+        qputenv("HOME", where);
+        qputenv("XDG_CONFIG_HOME", where + "/.config");
+    }
+    ~SmallMount()
+    {
+        qputenv("HOME", m_oldHome);
+        qputenv("XDG_CONFIG_HOME", m_oldConfig);
+        if (m_ok)
+            ::umount2(QFile::encodeName(m_dir.path()).constData(), MNT_DETACH);
+    }
+    bool ok() const { return m_ok; }
+    QString path() const { return m_dir.path(); }
+private:
+    QTemporaryDir m_dir;
+    QByteArray m_oldHome, m_oldConfig;
+    bool m_ok = false;
+};
+
+// Every file in a folder, hidden ones too.
+QStringList filesIn(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
+}
+
+// A page that starts a download of path on its own.
+QByteArray startsDownload(const char* path)
+{
+    return QByteArray("<html><head><title>giving</title></head><body><script>"
+                      "const a = document.createElement('a'); a.href = '")
+        + path
+        + "'; a.download = '';"
+          "document.body.appendChild(a); a.click();"
+          "</script></body></html>";
 }
 } // namespace
 
@@ -334,6 +397,7 @@ private slots:
         QTest::addColumn<QString>("ended");
         QTest::newRow("alert") << QByteArray("alert('again ' + n)") << "through 500";
         QTest::newRow("confirm") << QByteArray("if (confirm('again ' + n)) yes++") << "through 500";
+        QTest::newRow("prompt") << QByteArray("if (prompt('again ' + n) !== null) yes++") << "through 500";
     }
     void pageDialogFloodCanBeStopped()
     {
@@ -380,6 +444,276 @@ private slots:
         typeAddress(b, server.url("/page"));
         QTest::qWait(1500);
         QCOMPARE(scope.host.messages.size(), 2);
+    }
+
+    // The page's question with a line to answer in, through the host.
+    void promptsAreAsked_data()
+    {
+        QTest::addColumn<QString>("typed");   // null: cancelled
+        QTest::addColumn<QString>("title");
+        QTest::newRow("answered") << QString("Ann") << "got Ann";
+        QTest::newRow("the proposed answer taken") << QString() << "got nobody";
+        QTest::newRow("cancelled") << QString("<cancel>") << "got null";
+    }
+    void promptsAreAsked()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, title);
+        server.routes.insert("/ask", {"<html><head><title>asking</title></head><body><script>"
+                                      "document.title = 'got ' + prompt('Your name?', 'nobody');</script></body></html>"});
+        test::HostScope scope;
+        if (typed == QLatin1String("<cancel>"))
+            scope.host.inputAnswers << QString();
+        else if (!typed.isNull())
+            scope.host.inputAnswers << typed;
+        frmBrowser& b = rt().show<frmBrowser>();
+        typeAddress(b, server.url("/ask"));
+        QTRY_COMPARE_WITH_TIMEOUT(b.frmbbrowse->locationName(), title, PageTimeout);
+        QCOMPARE(scope.host.messages.size(), 1);
+        const auto& m = scope.host.messages[0];
+        QVERIFY(m.input);
+        QVERIFY(m.page);
+        QCOMPARE(m.text, QString("Your name?"));
+        QCOMPARE(m.proposed, QString("nobody"));
+        QCOMPARE(m.title, QString("Zorva Homescape"));
+    }
+
+    // The engine's "leave this page?" of a page the user silenced: when he
+    // asks to go elsewhere, the page lets go. Not silenced, he is asked.
+    void aSilencedPageLetsGo_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<bool>("silenced");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("typed address") << "typed" << true << "Second Page";
+        QTest::newRow("Home") << "Home" << true << "ZorvaBrowser Home";
+        QTest::newRow("Back") << "Back" << true << "Loopback Page";
+        QTest::newRow("Refresh") << "Refresh" << true << "leaving";
+        QTest::newRow("not silenced, the user stays") << "typed" << false << "asked";
+    }
+    void aSilencedPageLetsGo()
+    {
+        QFETCH(QString, action);
+        QFETCH(bool, silenced);
+        QFETCH(QString, caption);
+        server.routes.insert("/leave", {"<html><head><title>leaving</title></head><body style=\"margin:0\">"
+                                        "<button style=\"width:100%;height:400px\" "
+                                        "onclick=\"alert('one'); alert('two'); alert('three'); document.title = 'asked'\">x</button>"
+                                        "<script>addEventListener('beforeunload', e => { e.preventDefault(); e.returnValue = 'stay'; });"
+                                        "</script></body></html>"});
+        test::HostScope scope;
+        scope.host.takeQuiet = silenced;
+        frmBrowser& b = rt().show<frmBrowser>();
+        QVERIFY(QTest::qWaitForWindowActive(&b));
+        typeAddress(b, server.url("/page"));
+        QTRY_COMPARE_WITH_TIMEOUT(b.caption(), QString("Loopback Page"), PageTimeout);
+        b.cboAddress->setText({});
+        typeAddress(b, server.url("/leave"));
+        QTRY_COMPARE_WITH_TIMEOUT(b.caption(), QString("leaving"), PageTimeout);
+        QTest::qWait(300);
+        // A click: the engine asks before leaving only a page the user has used.
+        clickPage(b);
+        QTRY_COMPARE_WITH_TIMEOUT(b.frmbbrowse->locationName(), QString("asked"), PageTimeout);
+        const int shown = scope.host.messages.size();
+        QCOMPARE(shown, silenced ? 2 : 3);
+        scope.host.answers << ResultNo;
+        const int before = server.requests;
+        server.paths.clear();
+        if (action == QLatin1String("typed")) {
+            b.cboAddress->setText({});
+            typeAddress(b, server.url("/second"));
+        } else {
+            click(b, action.toLatin1().constData());
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(b.frmbbrowse->locationName(), caption, PageTimeout);
+        if (silenced) {
+            QCOMPARE(scope.host.messages.size(), shown);
+            if (action == QLatin1String("Refresh"))
+                QTRY_VERIFY_WITH_TIMEOUT(server.requests > before, PageTimeout);
+        } else {
+            QTRY_COMPARE_WITH_TIMEOUT(scope.host.messages.size(), shown + 1, PageTimeout);
+            QVERIFY(scope.host.messages.last().text.contains("leave this page"));
+            QTest::qWait(1000);
+            QCOMPARE(b.frmbbrowse->locationName(), caption);
+            QVERIFY(!server.paths.contains("/second"));
+        }
+    }
+
+    // A silenced page asking for ever: the program idles, and whatever the
+    // user does next works at once, a page of the same site included.
+    void aSilencedLoopIdles_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::newRow("typed address") << "typed";
+        QTest::newRow("Stop") << "Stop";
+        QTest::newRow("Refresh") << "Refresh";
+    }
+    void aSilencedLoopIdles()
+    {
+        QFETCH(QString, action);
+        server.routes.insert("/stuck", {"<html><head><title>stuck</title></head><body><script>"
+                                        "for (;;) alert('again');</script></body></html>"});
+        test::HostScope scope;
+        scope.host.takeQuiet = true;
+        frmBrowser& b = rt().show<frmBrowser>();
+        QWebEnginePage* page = b.frmbbrowse->view()->page();
+        QSignalSpy stopped(page, &QWebEnginePage::renderProcessTerminated);
+        typeAddress(b, server.url("/stuck"));
+        QTRY_COMPARE_WITH_TIMEOUT(scope.host.messages.size(), 2, PageTimeout);
+        // Its script is stopped soon after.
+        QTRY_COMPARE_WITH_TIMEOUT(stopped.size(), 1, PageTimeout);
+        const double start = cpuSeconds();
+        QTest::qWait(5000);
+        const double used = (cpuSeconds() - start) / 5.0 * 100.0;
+        qInfo("Homescape's CPU over 5 s after a silenced page asked for ever: %.1f%% of a core", used);
+        // Generous: spinning, it took half a core.
+        QVERIFY2(used < 25, qPrintable(QString::number(used)));
+
+        const int before = server.requests;
+        QElapsedTimer took;
+        took.start();
+        if (action == QLatin1String("typed")) {
+            b.cboAddress->setText({});
+            typeAddress(b, server.url("/page"));
+            QTRY_COMPARE_WITH_TIMEOUT(b.caption(), QString("Loopback Page"), 5000);
+        } else if (action == QLatin1String("Stop")) {
+            click(b, "Stop");
+            QVERIFY(!b.frmbbrowse->busy());
+            QVERIFY(b.caption() != QLatin1String("Working..."));
+        } else {
+            // The page comes back, asks for ever again, and is stopped again.
+            click(b, "Refresh");
+            QTRY_VERIFY_WITH_TIMEOUT(server.requests > before, 5000);
+            qInfo("Refresh took effect after %lld ms", took.elapsed());
+            QTRY_COMPARE_WITH_TIMEOUT(stopped.size(), 2, PageTimeout);
+            qInfo("stopped again after %lld ms", took.elapsed());
+        }
+        if (action != QLatin1String("Refresh"))
+            qInfo("%s took effect after %lld ms", qPrintable(action), took.elapsed());
+        QCOMPARE(scope.host.messages.size(), 2);
+    }
+
+    // A download that cannot be written says so, and leaves nothing behind.
+    void failedDownloadsSaySo_data()
+    {
+        QTest::addColumn<bool>("readOnly");
+        QTest::newRow("a full disk") << false;
+        QTest::newRow("a read-only home") << true;
+    }
+    void failedDownloadsSaySo()
+    {
+        QFETCH(bool, readOnly);
+        SmallMount home("1m", readOnly);
+        if (!home.ok())
+            QSKIP("needs root to mount a small file system");
+        server.routes.insert("/big.iso", {QByteArray(5 * 1024 * 1024, 'z'), "application/octet-stream", "Content-Disposition: attachment; filename=\"big.iso\"\r\n"});
+        server.routes.insert("/autobig", {startsDownload("/big.iso")});
+        test::HostScope scope;
+        frmBrowser& b = rt().show<frmBrowser>();
+        const QString folder = readOnly ? b.frmbbrowse->downloadFolder() : home.path();
+        if (!readOnly)
+            b.frmbbrowse->setDownloadFolder(folder);
+        QVERIFY(folder.startsWith(home.path()));
+        typeAddress(b, server.url("/autobig"));
+        QTRY_COMPARE_WITH_TIMEOUT(scope.host.messages.size(), 2, PageTimeout);
+        QCOMPARE(scope.host.messages[0].style, int(MsgQuestion));
+        const auto& m = scope.host.messages[1];
+        QCOMPARE(m.style, int(MsgError));
+        QVERIFY(!m.page);
+        QVERIFY2(m.text.contains("\"big.iso\""), qPrintable(m.text));
+        QVERIFY2(m.text.contains(folder), qPrintable(m.text));
+        qInfo("said: %s", qPrintable(QString(m.text).replace('\n', ' ')));
+        QTRY_COMPARE_WITH_TIMEOUT(filesIn(folder), QStringList(), PageTimeout);
+        QTest::qWait(500);
+        QCOMPARE(filesIn(folder), QStringList());
+    }
+
+    // A download still running when the window or the program goes: it is
+    // cancelled and its partial file removed.
+    void downloadsEndWithTheWindow_data()
+    {
+        QTest::addColumn<bool>("programEnds");
+        QTest::newRow("the window closes") << false;
+        QTest::newRow("the program ends") << true;
+    }
+    void downloadsEndWithTheWindow()
+    {
+        QFETCH(bool, programEnds);
+        server.routes.insert("/slow.iso", {QByteArray(4 * 1024 * 1024, 'z'), "application/octet-stream", "Content-Disposition: attachment; filename=\"slow.iso\"\r\n", 0, 256 * 1024});
+        server.routes.insert("/autoslow", {startsDownload("/slow.iso")});
+        QTemporaryDir downloads;
+        test::HostScope scope;
+        rt().show<Form11>();
+        frmBrowser& b = rt().show<frmBrowser>();
+        b.frmbbrowse->setDownloadFolder(downloads.path());
+        typeAddress(b, server.url("/autoslow"));
+        QTRY_VERIFY_WITH_TIMEOUT(filesIn(downloads.path()).join(' ').contains(".download"), PageTimeout);
+        // Not under its own name while it is incomplete.
+        QVERIFY(!QFileInfo::exists(downloads.filePath("slow.iso")));
+        if (programEnds)
+            QTest::mouseClick(b.Label4, Qt::LeftButton);   // "&Quit"
+        else
+            b.close();
+        QTRY_COMPARE_WITH_TIMEOUT(filesIn(downloads.path()), QStringList(), PageTimeout);
+        QCOMPARE(scope.host.messages.size(), 1);
+    }
+
+    // A link the user clicks in a local page opens the local page it names;
+    // the page's scripts still read no file.
+    void localPagesLinkToEachOther()
+    {
+        QTemporaryDir dir;
+        QFile index(dir.filePath("index.html"));
+        QVERIFY(index.open(QIODevice::WriteOnly));
+        index.write("<html><head><title>Index</title></head><body style=\"margin:0\">"
+                    "<a href=\"chapter2.html\" style=\"display:block;width:100%;height:400px\">Chapter 2</a></body></html>");
+        index.close();
+        QFile chapter(dir.filePath("chapter2.html"));
+        QVERIFY(chapter.open(QIODevice::WriteOnly));
+        chapter.write("<html><head><title>Chapter Two</title></head><body>two</body></html>");
+        chapter.close();
+        test::HostScope scope;
+        frmBrowser& b = rt().show<frmBrowser>();
+        QVERIFY(QTest::qWaitForWindowActive(&b));
+        typeAddress(b, index.fileName());
+        QTRY_COMPARE_WITH_TIMEOUT(b.caption(), QString("Index"), PageTimeout);
+        QTest::qWait(300);
+        clickPage(b);
+        QTRY_COMPARE_WITH_TIMEOUT(b.caption(), QString("Chapter Two"), PageTimeout);
+        QCOMPARE(b.frmbbrowse->locationURL(), QUrl::fromLocalFile(chapter.fileName()).toString());
+        click(b, "Back");
+        QTRY_COMPARE_WITH_TIMEOUT(b.caption(), QString("Index"), PageTimeout);
+    }
+
+    void localPagesReadNoFiles_data()
+    {
+        QTest::addColumn<QByteArray>("script");
+        QTest::newRow("fetch") << QByteArray("fetch('secret.txt').then(r => r.text()).then(t => { document.title = t; }, () => { document.title = 'blocked'; });");
+        QTest::newRow("XHR") << QByteArray("const x = new XMLHttpRequest(); x.open('GET', 'secret.txt');"
+                                           "x.onload = () => { document.title = x.responseText || 'blocked'; };"
+                                           "x.onerror = () => { document.title = 'blocked'; }; x.send();");
+        QTest::newRow("frame") << QByteArray("const f = document.createElement('iframe'); f.src = 'secret.txt';"
+                                             "f.onload = () => { try { document.title = f.contentDocument.body.innerText || 'blocked'; }"
+                                             " catch (e) { document.title = 'blocked'; } }; document.body.appendChild(f);");
+    }
+    void localPagesReadNoFiles()
+    {
+        QFETCH(QByteArray, script);
+        QTemporaryDir dir;
+        QFile secret(dir.filePath("secret.txt"));
+        QVERIFY(secret.open(QIODevice::WriteOnly));
+        secret.write("the secret");
+        secret.close();
+        QFile page(dir.filePath("reader.html"));
+        QVERIFY(page.open(QIODevice::WriteOnly));
+        page.write("<html><head><title>reading</title></head><body><script>" + script + "</script></body></html>");
+        page.close();
+        test::HostScope scope;
+        frmBrowser& b = rt().show<frmBrowser>();
+        typeAddress(b, page.fileName());
+        QTRY_COMPARE_WITH_TIMEOUT(b.frmbbrowse->locationName(), QString("blocked"), PageTimeout);
+        QTest::qWait(300);
+        QCOMPARE(b.frmbbrowse->locationName(), QString("blocked"));
     }
 
     // Pages may not open windows on their own: the page stays as it is.
@@ -439,6 +773,13 @@ private slots:
         QTest::newRow("shell script") << "install.sh" << "install.sh.download";
         QTest::newRow("python") << "tool.py" << "tool.py.download";
         QTest::newRow("control characters") << QString("a\nb\x01.txt") << "ab.txt";
+        QTest::newRow("right-to-left override") << QString::fromUtf8("invoice\u202Efdp.exe") << "invoicefdp.exe.download";
+        QTest::newRow("marks hidden in the suffix") << QString::fromUtf8("photo.j\u200Bpg.s\u2066h") << "photo.jpg.sh.download";
+        QTest::newRow("a tag character") << QString::fromUtf8("a\U000E0041b.txt") << "ab.txt";
+        QTest::newRow("line separator") << QString::fromUtf8("a\u2028b.txt") << "ab.txt";
+        QTest::newRow("letters of other scripts stay") << QString::fromUtf8("f\u00E9\u05D0.txt") << QString::fromUtf8("f\u00E9\u05D0.txt");
+        for (const char* suffix : {"kdelnk", "flatpakref", "flatpakrepo", "lnk", "msp", "reg", "desktop", "exe", "msi", "ps1", "jar", "appimage"})
+            QTest::newRow(suffix) << QStringLiteral("x.%1").arg(QLatin1String(suffix)) << QStringLiteral("x.%1.download").arg(QLatin1String(suffix));
         QTest::newRow("nothing left") << "..." << "download";
         QTest::newRow("empty") << "" << "download";
         QTest::newRow("long") << QString(300, 'x') + ".txt" << QString(236, 'x') + ".txt";

@@ -39,6 +39,24 @@ int FakeHost::pageMessageBox(QWidget*, const QString& text, int style, const QSt
     return ResultOk;
 }
 
+bool FakeHost::pageInputBox(QWidget*, const QString& text, const QString& title, bool offerQuiet, bool* quiet,
+                            QString* value)
+{
+    messages << Message{text, MsgQuestion, title, true, offerQuiet, true, value ? *value : QString()};
+    if (quiet)
+        *quiet = offerQuiet && takeQuiet;
+    if (duringMessage)
+        duringMessage(messages.last());
+    if (inputAnswers.isEmpty())
+        return true;
+    const QString typed = inputAnswers.takeFirst();
+    if (typed.isNull())
+        return false;
+    if (value)
+        *value = typed;
+    return true;
+}
+
 bool FakeHost::launch(const QString& commandLine, WindowState state, QString* why)
 {
     launches << Launch{commandLine, state};

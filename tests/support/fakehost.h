@@ -17,6 +17,8 @@ public:
         QString title;
         bool page = false;
         bool quietOffered = false;
+        bool input = false;         // a question with a line to answer in
+        QString proposed;           // the answer it proposed
     };
     struct Launch {
         QString commandLine;
@@ -38,6 +40,7 @@ public:
     QList<Message> messages;
     QList<int> answers;               // next answers to style-36 boxes; Yes when empty
     std::function<void(const Message&)> duringMessage;   // runs while the box is "open"
+    QStringList inputAnswers;         // next typed answers; a null string cancels; the proposed one when empty
     bool takeQuiet = false;           // a page's box that offers to stop further ones is ticked
 
     QList<Launch> launches;
@@ -64,6 +67,8 @@ public:
     int messageBox(const QString& text, int style, const QString& title) override;
     int pageMessageBox(QWidget* window, const QString& text, int style, const QString& title, bool offerQuiet,
                        bool* quiet) override;
+    bool pageInputBox(QWidget* window, const QString& text, const QString& title, bool offerQuiet, bool* quiet,
+                      QString* value) override;
     bool launch(const QString& commandLine, WindowState state, QString* why) override;
     void openDocument(const QString& f) override { opened << f; }
     void print(const PrintJob& job) override { printed << job; }
