@@ -99,6 +99,7 @@ bool RealHost::pageInputBox(QWidget* window, const QString& text, const QString&
     QPointer<QDialog> box = new QDialog(window ? window->window() : nullptr);
     box->setWindowModality(window ? Qt::WindowModal : Qt::ApplicationModal);
     box->setWindowTitle(title);
+    box->setMinimumWidth(320);   // the title and a line of answer both show
     auto* layout = new QVBoxLayout(box);
     auto* label = new QLabel(text, box);
     label->setWordWrap(true);
