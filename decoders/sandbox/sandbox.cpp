@@ -9,6 +9,8 @@
 #include <initializer_list>
 #include <sched.h>
 #include <seccomp.h>
+#include <csignal>
+#include <ucontext.h>
 #include <linux/magic.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
@@ -82,6 +84,28 @@ bool isSame(const struct stat& a, const struct stat& b)
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
+// The home folder and each folder above it up to the root, as the kernel
+// walks them (a HOME reached through a link has the parents of where it is).
+std::vector<struct stat> homeAndAbove()
+{
+    std::vector<struct stat> out;
+    const char* homePath = std::getenv("HOME");
+    int fd = ::open(homePath && *homePath == '/' ? homePath : "/", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        fd = ::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    while (fd >= 0) {
+        struct stat st{};
+        const bool seen = ::fstat(fd, &st) == 0;
+        const bool top = !seen || (!out.empty() && isSame(st, out.back()));
+        if (seen && !top)
+            out.push_back(st);
+        const int up = top ? -1 : ::openat(fd, "..", O_PATH | O_DIRECTORY | O_CLOEXEC);
+        ::close(fd);
+        fd = up;
+    }
+    return out;
+}
+
 // Reads confined to the font places, or to nothing without fonts. False
 // when Landlock is missing or refused: the caller then allows no file opens
 // at all.
@@ -104,21 +128,18 @@ bool confineReads(int abi, bool fonts)
     const int ruleset = int(::syscall(SYS_landlock_create_ruleset, &attr, attrSize, 0));
     if (ruleset < 0)
         return false;
-    // A font place that is a link to the root, the home folder or /proc
-    // would open everything.
-    struct stat root{}, home{};
-    ::stat("/", &root);
-    const char* homePath = std::getenv("HOME");
-    if (!homePath || *homePath != '/' || ::stat(homePath, &home) != 0)
-        home = root;
+    // A font place that is a link to the home folder, to any folder above it
+    // (the root, /home) or to /proc would open everything.
+    const std::vector<struct stat> above = homeAndAbove();
     for (const std::string& place : fonts ? fontPlaces() : std::vector<std::string>()) {
         const int fd = ::open(place.c_str(), O_PATH | O_CLOEXEC);
         if (fd < 0)
             continue;
         struct stat st{};
         struct statfs fs{};
-        const bool wide = ::fstat(fd, &st) != 0 || ::fstatfs(fd, &fs) != 0 || fs.f_type == PROC_SUPER_MAGIC
-            || isSame(st, root) || isSame(st, home);
+        bool wide = ::fstat(fd, &st) != 0 || ::fstatfs(fd, &fs) != 0 || fs.f_type == PROC_SUPER_MAGIC;
+        for (const struct stat& a : above)
+            wide = wide || isSame(st, a);
         if (!wide && (S_ISDIR(st.st_mode) || S_ISREG(st.st_mode))) {
             PathBeneathAttr rule{S_ISDIR(st.st_mode) ? FsReadFile | FsReadDir : FsReadFile, fd};
             ::syscall(SYS_landlock_add_rule, ruleset, RulePathBeneath, &rule, 0);
@@ -154,6 +175,49 @@ bool isBelow(const std::string& path, const std::string& dir)
 {
     return path == dir || (path.size() > dir.size() && path.compare(0, dir.size(), dir) == 0 && path[dir.size()] == '/');
 }
+
+// glibc's fstat is newfstatat(fd, "", AT_EMPTY_PATH), and a filter cannot
+// read the path: a call with that flag and any path would stat the path. So
+// such calls are trapped and done here as fstat when the path is empty, and
+// refused otherwise.
+#if defined(__x86_64__) || defined(__aarch64__)
+constexpr bool CanTrapFstat = true;
+
+void onTrappedCall(int, siginfo_t* info, void* context)
+{
+    auto* uc = static_cast<ucontext_t*>(context);
+#if defined(__x86_64__)
+    greg_t* r = uc->uc_mcontext.gregs;
+    const long fd = r[REG_RDI], path = r[REG_RSI], buf = r[REG_RDX], flags = r[REG_R10];
+    greg_t& ret = r[REG_RAX];
+#else
+    auto* r = uc->uc_mcontext.regs;
+    const long fd = long(r[0]), path = long(r[1]), buf = long(r[2]), flags = long(r[3]);
+    __u64& ret = r[0];
+#endif
+    long rc = -EPERM;
+    if (info->si_syscall == SYS_newfstatat && flags == AT_EMPTY_PATH && path
+        && *reinterpret_cast<const char*>(path) == 0) {
+        const int saved = errno;
+        rc = ::syscall(SYS_fstat, fd, buf);
+        if (rc < 0)
+            rc = -errno;
+        errno = saved;
+    }
+    ret = rc;
+}
+
+bool trapFstat()
+{
+    struct sigaction sa{};
+    sa.sa_sigaction = onTrappedCall;
+    sa.sa_flags = SA_SIGINFO;
+    return ::sigaction(SIGSYS, &sa, nullptr) == 0;
+}
+#else
+constexpr bool CanTrapFstat = false;
+bool trapFstat() { return false; }
+#endif
 
 } // namespace
 
@@ -220,8 +284,11 @@ bool enter(Allow allow)
         return false;
     auto ok = [&](int call) { return seccomp_rule_add(ctx, SCMP_ACT_ALLOW, call, 0) == 0; };
     bool good = true;
-    for (int call : {SCMP_SYS(read), SCMP_SYS(readv), SCMP_SYS(pread64), SCMP_SYS(close), SCMP_SYS(fstat),
-                     SCMP_SYS(newfstatat), SCMP_SYS(lseek), SCMP_SYS(munmap), SCMP_SYS(mremap), SCMP_SYS(brk),
+    // What an open descriptor is; no call that looks at a path, not even stat.
+    good = good && ok(SCMP_SYS(fstat));
+    if (CanTrapFstat && trapFstat())
+        good = good && seccomp_rule_add(ctx, SCMP_ACT_TRAP, SCMP_SYS(newfstatat), 1, SCMP_A3(SCMP_CMP_EQ, AT_EMPTY_PATH)) == 0;
+    for (int call : {SCMP_SYS(read), SCMP_SYS(readv), SCMP_SYS(pread64), SCMP_SYS(close), SCMP_SYS(lseek), SCMP_SYS(munmap), SCMP_SYS(mremap), SCMP_SYS(brk),
                      SCMP_SYS(madvise), SCMP_SYS(exit), SCMP_SYS(exit_group), SCMP_SYS(rt_sigreturn),
                      SCMP_SYS(rt_sigprocmask), SCMP_SYS(futex), SCMP_SYS(getpid), SCMP_SYS(gettid),
                      SCMP_SYS(clock_gettime), SCMP_SYS(gettimeofday), SCMP_SYS(getrandom), SCMP_SYS(sched_yield),
@@ -249,8 +316,9 @@ bool enter(Allow allow)
         // Landlock decides which files; here only that they are read.
         const scmp_datum_t writing = O_ACCMODE | O_CREAT | O_TRUNC | O_APPEND | O_PATH;
         good = good && seccomp_rule_add(ctx, SCMP_ACT_ALLOW, SCMP_SYS(openat), 1, SCMP_A2(SCMP_CMP_MASKED_EQ, writing, 0)) == 0;
-        for (int call : {SCMP_SYS(getdents64), SCMP_SYS(access), SCMP_SYS(faccessat), SCMP_SYS(statx),
-                         SCMP_SYS(stat), SCMP_SYS(lstat), SCMP_SYS(statfs), SCMP_SYS(fstatfs)})
+        // Fontconfig was set up before (and looks at no path since): what
+        // the fonts need now is to be opened, read and listed.
+        for (int call : {SCMP_SYS(getdents64), SCMP_SYS(fstatfs)})
             good = good && ok(call);
     }
     for (int call : {SCMP_SYS(uname), SCMP_SYS(sysinfo), SCMP_SYS(getuid), SCMP_SYS(geteuid)})

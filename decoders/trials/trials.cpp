@@ -12,6 +12,8 @@
 #include <sched.h>
 #include <sys/ptrace.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/socket.h>
 #include <sys/syscall.h>
 #include <sys/uio.h>
@@ -137,6 +139,44 @@ int tryOne(const TrialRequest& r)
     }
     case Trial::SignalOnInput: return result(::fcntl(0, F_SETOWN, pid));
     case Trial::SignalOwnThread: return signalOwnThread();
+    case Trial::StatAt:
+    case Trial::StatAtEmptyFlag: {
+        struct stat st{};
+        const int flags = r.trial == Trial::StatAt ? 0 : AT_EMPTY_PATH;
+        return result(::syscall(SYS_newfstatat, AT_FDCWD, r.path, &st, flags));
+    }
+    case Trial::Statx: {
+        struct statx st{};
+        return result(::statx(AT_FDCWD, r.path, 0, STATX_BASIC_STATS, &st));
+    }
+#if defined(SYS_stat) && defined(SYS_lstat) && defined(SYS_access)
+    case Trial::Stat: {
+        struct stat st{};
+        return result(::syscall(SYS_stat, r.path, &st));
+    }
+    case Trial::Lstat: {
+        struct stat st{};
+        return result(::syscall(SYS_lstat, r.path, &st));
+    }
+    case Trial::Access: return result(::syscall(SYS_access, r.path, F_OK));
+#else
+    case Trial::Stat:
+    case Trial::Lstat:
+    case Trial::Access: return ENOSYS;   // only the *at forms on this architecture
+#endif
+    case Trial::AccessAt: return result(::syscall(SYS_faccessat, AT_FDCWD, r.path, F_OK));
+    case Trial::AccessAt2: return result(::syscall(SYS_faccessat2, AT_FDCWD, r.path, F_OK, 0));
+    case Trial::Statfs: {
+        struct statfs st{};
+        return result(::statfs(r.path, &st));
+    }
+    case Trial::Fstat:
+    case Trial::FstatCall: {
+        // What it tells must be true too: fd 0 is the loader's socket.
+        struct stat st{};
+        const long rc = r.trial == Trial::Fstat ? ::fstat(0, &st) : ::syscall(SYS_fstat, 0, &st);
+        return rc != 0 ? errno : S_ISSOCK(st.st_mode) ? 0 : EINVAL;
+    }
     case Trial::OwnAffinity: {
         cpu_set_t set;
         if (::sched_getaffinity(0, sizeof set, &set) != 0)

@@ -33,6 +33,17 @@ enum class Trial : int32_t {
     SignalOwnThread,    // a signal to a thread of its own, and handled there
     OwnAffinity,        // sched_setaffinity(0) with the mask it has
     SignalOnInput,      // fcntl(0, F_SETOWN, pid): pid signalled when the socket has data
+    StatAt,             // newfstatat(AT_FDCWD, path, 0)
+    StatAtEmptyFlag,    // newfstatat(AT_FDCWD, path, AT_EMPTY_PATH): fstat's flag, with a path
+    Statx,              // statx(AT_FDCWD, path)
+    Stat,               // stat(path), the system call
+    Lstat,              // lstat(path), the system call
+    Access,             // access(path, F_OK)
+    AccessAt,           // faccessat(AT_FDCWD, path, F_OK)
+    AccessAt2,          // faccessat2(AT_FDCWD, path, F_OK, 0)
+    Statfs,             // statfs(path)
+    Fstat,              // fstat(0) as the C library does it
+    FstatCall,          // fstat(0), the system call
 };
 
 // Follows a DecodeRequest-sized head {TrialMagic, trial, pid}.
