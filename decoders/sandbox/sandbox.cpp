@@ -193,7 +193,7 @@ void onTrappedCall(int, siginfo_t* info, void* context)
 #else
     auto* r = uc->uc_mcontext.regs;
     const long fd = long(r[0]), path = long(r[1]), buf = long(r[2]), flags = long(r[3]);
-    __u64& ret = r[0];
+    unsigned long long& ret = r[0];
 #endif
     long rc = -EPERM;
     if (info->si_syscall == SYS_newfstatat && flags == AT_EMPTY_PATH && path

@@ -175,7 +175,8 @@ int tryOne(const TrialRequest& r)
         // What it tells must be true too: fd 0 is the loader's socket.
         struct stat st{};
         const long rc = r.trial == Trial::Fstat ? ::fstat(0, &st) : ::syscall(SYS_fstat, 0, &st);
-        return rc != 0 ? errno : S_ISSOCK(st.st_mode) ? 0 : EINVAL;
+        return rc != 0 ? errno : S_ISSOCK(st.st_mode) ? 0
+                                                      : EINVAL;
     }
     case Trial::OwnAffinity: {
         cpu_set_t set;

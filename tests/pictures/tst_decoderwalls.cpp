@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -65,7 +66,8 @@ bool receiveAll(int fd, void* data, size_t n)
 // One decoder started to answer trials, with a small picture loaded.
 class TrialDecoder {
 public:
-    TrialDecoder(const QByteArray& program, bool withoutLandlock, const QString& picture, const QByteArray& moreEnv = {})
+    TrialDecoder(const QByteArray& program, bool withoutLandlock, const QString& picture,
+                 const QList<QByteArray>& moreEnv = {})
     {
         int sv[2];
         if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) != 0)
@@ -73,12 +75,15 @@ public:
         std::vector<QByteArray> store{"ZORVA_SANDBOX_TRIALS=1"};
         if (withoutLandlock)
             store.push_back("ZORVA_SANDBOX_NO_LANDLOCK=1");
-        if (!moreEnv.isEmpty())
-            store.push_back(moreEnv);
+        store.insert(store.end(), moreEnv.begin(), moreEnv.end());
+        auto replaced = [&](const char* e) {
+            return std::any_of(moreEnv.begin(), moreEnv.end(), [e](const QByteArray& more) {
+                return std::strncmp(e, more.constData(), size_t(more.indexOf('=') + 1)) == 0;
+            });
+        };
         std::vector<char*> env;
         for (char** e = environ; *e; ++e)
-            if (std::strncmp(*e, "ZORVA_SANDBOX_", 14) != 0
-                && (moreEnv.isEmpty() || std::strncmp(*e, moreEnv.constData(), size_t(moreEnv.indexOf('=') + 1)) != 0))
+            if (std::strncmp(*e, "ZORVA_SANDBOX_", 14) != 0 && !replaced(*e))
                 env.push_back(*e);
         for (QByteArray& s : store)
             env.push_back(s.data());
@@ -334,12 +339,48 @@ private slots:
         f.write("<?xml version=\"1.0\"?>\n<fontconfig>\n  <include ignore_missing=\"yes\">/etc/fonts/fonts.conf</include>\n  <dir>"
                 + fonts.toHtmlEscaped().toUtf8() + "</dir>\n</fontconfig>\n");
         f.close();
-        TrialDecoder d("zorva-metafile-decoder", false, m_picture, "FONTCONFIG_FILE=" + QFile::encodeName(conf));
+        TrialDecoder d("zorva-metafile-decoder", false, m_picture, {"FONTCONFIG_FILE=" + QFile::encodeName(conf)});
         QVERIFY2(d.ready(), "the decoder did not start");
         int abi = -1;
         QCOMPARE(d.attempt(Trial::OpenRead, 0, QFile::encodeName(font), &abi), 0);
         QCOMPARE(abi, m_hostAbi);
         QCOMPARE(d.attempt(Trial::OpenRead, 0, QFile::encodeName(m_secret), &abi), EACCES);
+    }
+
+    // The user's font folder may be a link: to a folder of fonts it opens
+    // that folder; to the home folder or any folder above it (which would
+    // open the home folder and more) it opens nothing.
+    void fontFolderLink_data()
+    {
+        QTest::addColumn<QString>("target");   // below the test's folder
+        QTest::addColumn<bool>("opened");
+        QTest::newRow("a folder of fonts") << "myfonts" << true;
+        QTest::newRow("the home folder") << "home/people/me" << false;
+        QTest::newRow("the folder above the home folder") << "home/people" << false;
+        QTest::newRow("two folders above the home folder") << "home" << false;
+    }
+    void fontFolderLink()
+    {
+        QFETCH(QString, target);
+        QFETCH(bool, opened);
+        if (m_hostAbi == 0)
+            QSKIP("no Landlock on this kernel: no font is read once the walls are up");
+        QTemporaryDir dir;
+        const QString home = dir.filePath(QStringLiteral("home/people/me"));
+        QVERIFY(QDir().mkpath(home) && QDir().mkpath(dir.filePath(QStringLiteral("myfonts")))
+                && QDir().mkpath(dir.filePath(QStringLiteral("data"))));
+        const QString mine = dir.filePath(QStringLiteral("myfonts/mine.ttf"));
+        const QString secret = home + QStringLiteral("/secret.txt");
+        QVERIFY(QFile::copy(m_font, mine) && QFile::copy(m_secret, secret));
+        QVERIFY(QFile::link(dir.filePath(target), dir.filePath(QStringLiteral("data/fonts"))));
+        TrialDecoder d("zorva-metafile-decoder", false, m_picture,
+                       {"HOME=" + QFile::encodeName(home), "XDG_DATA_HOME=" + QFile::encodeName(dir.filePath(QStringLiteral("data")))});
+        QVERIFY2(d.ready(), "the decoder did not start");
+        int abi = -1;
+        QCOMPARE(d.attempt(Trial::OpenRead, 0, QFile::encodeName(secret), &abi), EACCES);
+        QCOMPARE(abi, m_hostAbi);
+        QCOMPARE(d.attempt(Trial::OpenRead, 0, QFile::encodeName(mine), &abi), opened ? 0 : EACCES);
+        QCOMPARE(d.attempt(Trial::OpenRead, 0, QFile::encodeName(m_font), &abi), 0);
     }
 
     // Without Landlock no file opens at all once the walls are up, fonts
