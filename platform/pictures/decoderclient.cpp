@@ -20,7 +20,9 @@
 #include <optional>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -54,11 +56,14 @@ struct Decoders {
     void (*waitEnds)() = nullptr;
     int waits = 0;   // loads and decodes now waited for
 
-    // A process with tens of megabytes takes a millisecond or two to end;
-    // nobody waits for that, they are reaped later, by whichever thread
-    // stops the next decoder.
+    // Killed decoders are reaped by one thread as each ends (one held by a
+    // dead mount ends only when the mount lets it go); without pidfds, by
+    // whichever thread stops the next decoder.
     std::mutex reaping;
     std::vector<pid_t> unreaped;
+    std::vector<std::pair<pid_t, int>> awaited;   // pid and its pidfd, for the reaper
+    int wake = -1;                                // eventfd: the reaper has more to wait for
+    bool reaperRuns = false;
 
     void reap()
     {
@@ -71,7 +76,28 @@ struct Decoders {
             return r != 0;
         });
     }
+    void reapWhenEnded(pid_t pid);
+
+    // Loads given up on while their file kept them waiting: one such read
+    // per file at a time; another load of it fails at once meanwhile.
+    std::mutex stuckLock;
+    std::vector<std::shared_ptr<PictureDecoder::Reading>> stuck;
 };
+
+} // namespace
+
+// A file being read for a load: its path, and its device and inode once its
+// descriptor has answered (the path alone when the open or the stat is what
+// hangs).
+struct PictureDecoder::Reading {
+    QByteArray path;
+    dev_t dev = 0;
+    ino_t ino = 0;
+    bool known = false;
+    bool done = false;
+};
+
+namespace {
 
 // Never destroyed: a load given up on may still end on its own thread while
 // the program exits. A decoder left over then sees its socket close and ends.
@@ -79,6 +105,51 @@ Decoders& decoders()
 {
     static Decoders* d = new Decoders;
     return *d;
+}
+
+void Decoders::reapWhenEnded(pid_t pid)
+{
+    const int pidfd = int(::syscall(SYS_pidfd_open, pid, 0));
+    std::lock_guard lock(reaping);
+    if (pidfd < 0 || (wake < 0 && (wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) < 0)) {
+        if (pidfd >= 0)
+            ::close(pidfd);
+        unreaped.push_back(pid);
+        return;
+    }
+    awaited.emplace_back(pid, pidfd);
+    if (reaperRuns) {
+        const uint64_t one = 1;
+        [[maybe_unused]] const ssize_t put = ::write(wake, &one, sizeof one);
+        return;
+    }
+    reaperRuns = true;
+    // Ends when nothing is left to wait for.
+    std::thread([this] {
+        std::unique_lock lock(reaping);
+        while (!awaited.empty()) {
+            std::vector<pollfd> fds{{wake, POLLIN, 0}};
+            for (const auto& [pid, fd] : awaited)
+                fds.push_back({fd, POLLIN, 0});
+            lock.unlock();
+            if (::poll(fds.data(), nfds_t(fds.size()), -1) > 0 && (fds[0].revents & POLLIN)) {
+                uint64_t n;
+                [[maybe_unused]] const ssize_t got = ::read(wake, &n, sizeof n);
+            }
+            lock.lock();
+            std::erase_if(awaited, [](const std::pair<pid_t, int>& a) {
+                pid_t r;
+                do
+                    r = ::waitpid(a.first, nullptr, WNOHANG);
+                while (r < 0 && errno == EINTR);
+                if (r == 0)
+                    return false;
+                ::close(a.second);
+                return true;
+            });
+        }
+        reaperRuns = false;
+    }).detach();
 }
 
 QString decoderDir()
@@ -294,8 +365,7 @@ void PictureDecoder::stop()
     m_sock = -1;
     if (m_pid > 0) {
         ::kill(m_pid, SIGKILL);
-        std::lock_guard lock(decoders().reaping);
-        decoders().unreaped.push_back(m_pid);
+        decoders().reapWhenEnded(m_pid);
     }
     m_pid = -1;
     decoders().reap();
@@ -387,11 +457,23 @@ bool PictureDecoder::sendFile(const wire::FileHeader& header, int fd)
 
 PictureDecoder::Opened PictureDecoder::openFile(const QByteArray& file, const QByteArray& pictureExe,
                                                 const QByteArray& metafileExe, std::shared_ptr<PictureDecoder> spare,
-                                                std::shared_ptr<PictureDecoder> metafileSpare, Clock::time_point deadline)
+                                                std::shared_ptr<PictureDecoder> metafileSpare, Clock::time_point deadline,
+                                                const std::shared_ptr<Reading>& reading)
 {
     Opened out;
     out.spare = std::move(spare);
     out.metafileSpare = std::move(metafileSpare);
+    // However the read ends, it is no longer stuck.
+    struct Done {
+        const std::shared_ptr<Reading>& reading;
+        ~Done()
+        {
+            Decoders& d = decoders();
+            std::lock_guard lock(d.stuckLock);
+            reading->done = true;
+            std::erase(d.stuck, reading);
+        }
+    } done{reading};
     // Not blocking: a FIFO or a device is refused at once, never waited on.
     const int fd = ::open(file.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {
@@ -406,6 +488,21 @@ PictureDecoder::Opened PictureDecoder::openFile(const QByteArray& file, const QB
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         out.fault = PictureFault::Unreadable;
         return out;
+    }
+    {
+        // The same file under another name, still stuck in an earlier load.
+        Decoders& d = decoders();
+        std::lock_guard lock(d.stuckLock);
+        const bool stuck = std::any_of(d.stuck.begin(), d.stuck.end(), [&](const std::shared_ptr<Reading>& r) {
+            return r->known && r->dev == st.st_dev && r->ino == st.st_ino;
+        });
+        if (stuck) {
+            out.fault = PictureFault::TimedOut;
+            return out;
+        }
+        reading->dev = st.st_dev;
+        reading->ino = st.st_ino;
+        reading->known = true;
     }
     if (st.st_size == 0) {
         out.fault = PictureFault::NotAPicture;
@@ -465,21 +562,35 @@ std::shared_ptr<PictureDecoder> PictureDecoder::open(const QString& path, Pictur
     const auto deadline = Clock::now() + std::chrono::milliseconds(decoders().timeoutMs);
     const QByteArray file = QFile::encodeName(path);
     const QByteArray pictureExe = decoderPath(PictureProgram), metafileExe = decoderPath(MetafileProgram);
+    Decoders& d = decoders();
+    const auto reading = std::make_shared<Reading>();
+    reading->path = file;
+    {
+        // A file still stuck in an earlier load fails as that load did,
+        // without another thread waiting on it.
+        std::lock_guard lock(d.stuckLock);
+        if (std::any_of(d.stuck.begin(), d.stuck.end(), [&](const std::shared_ptr<Reading>& r) { return r->path == file; })) {
+            *fault = PictureFault::TimedOut;
+            return nullptr;
+        }
+    }
     // Which one the file wants is known once it has been read.
     std::shared_ptr<PictureDecoder> spare = takeSpare(PictureProgram), metafileSpare = takeSpare(MetafileProgram);
     // The thread gives up by the deadline once the file has answered; until
     // then only this wait's own limit holds.
     std::optional<Opened> opened = awaitOffGuiThread<Opened>(
         [=, spare = std::move(spare), metafileSpare = std::move(metafileSpare)]() mutable {
-        return openFile(file, pictureExe, metafileExe, std::move(spare), std::move(metafileSpare), deadline);
+        return openFile(file, pictureExe, metafileExe, std::move(spare), std::move(metafileSpare), deadline, reading);
     },
         deadline + std::chrono::milliseconds(500));
     if (!opened) {
+        std::lock_guard lock(d.stuckLock);
+        if (!reading->done)
+            d.stuck.push_back(reading);
         *fault = PictureFault::TimedOut;
         return nullptr;
     }
     // A ready decoder that this file did not want waits for the next load.
-    Decoders& d = decoders();
     if (opened->spare && !d.spare)
         d.spare = std::move(opened->spare);
     if (opened->metafileSpare && !d.metafileSpare)

@@ -35,13 +35,16 @@ public:
     // Starts the decoders that the next load will use, unless they are ready.
     static void startSpare();
 
+    // A file being read for a load (the loader's own bookkeeping).
+    struct Reading;
+
 private:
     struct Opened;
     struct Decoded;
     // The steps that may block, run off the GUI thread.
     static Opened openFile(const QByteArray& file, const QByteArray& pictureExe, const QByteArray& metafileExe,
                            std::shared_ptr<PictureDecoder> spare, std::shared_ptr<PictureDecoder> metafileSpare,
-                           Clock::time_point deadline);
+                           Clock::time_point deadline, const std::shared_ptr<Reading>& reading);
     Decoded decodeHere(QSize target, Clock::time_point deadline);
 
     static std::shared_ptr<PictureDecoder> start(const QByteArray& exe, const char* program);

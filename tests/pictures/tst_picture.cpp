@@ -51,6 +51,30 @@ double childPeakMB()
     return u.ru_maxrss / 1024.0;
 }
 
+// Threads of this process.
+int threadCount()
+{
+    return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+}
+
+// Children of this process that have ended and were never reaped.
+QStringList zombieChildren()
+{
+    QStringList out;
+    const QString self = QString::number(::getpid());
+    for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!f.open(QIODevice::ReadOnly))
+            continue;
+        // pid (name) state ppid ...: the name may hold spaces and brackets.
+        const QByteArray stat = f.readAll();
+        const QList<QByteArray> rest = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+        if (rest.size() > 1 && rest[0] == "Z" && rest[1] == self.toLatin1())
+            out << pid;
+    }
+    return out;
+}
+
 // The size the viewer draws a picture of this natural size at: fitted into its area.
 QSize drawnSize(QSize natural)
 {
@@ -498,6 +522,57 @@ private slots:
             QCOMPARE(p.prepare(QSize(30, 20)), PictureFault::None);
             QCOMPARE(p.image().pixelColor(5, 5), QColor(Qt::green));
         }
+    }
+
+    // A file on a mount that never answers: the first load waits its time
+    // and gives up. While its read stays stuck, each further load of the
+    // file fails at once with the same fault and no thread of its own; once
+    // the mount lets go, the file is tried again.
+    void stuckFileFailsAtOnce()
+    {
+        stalls::DeadMount mount;
+        if (!mount.mounted())
+            QSKIP("mounting a FUSE file system needs root and /dev/fuse");
+        const QString file = mount.filePath(QStringLiteral("photo.png"));
+        const int timeoutMs = 300;
+        setPictureDecodeTimeout(timeoutMs);
+        PictureFault first = PictureFault::None;
+        QVERIFY(loadPicture(file, &first).isNull());
+        QCOMPARE(first, PictureFault::TimedOut);
+        const int threads = threadCount();
+        for (int i = 0; i < 5; ++i) {
+            QElapsedTimer t;
+            t.start();
+            PictureFault again = PictureFault::None;
+            QVERIFY(loadPicture(file, &again).isNull());
+            QCOMPARE(again, first);
+            // At once, not after another time-out.
+            QVERIFY2(t.elapsed() < timeoutMs, qPrintable(QString::number(t.elapsed())));
+        }
+        QVERIFY2(threadCount() <= threads, qPrintable(QStringLiteral("%1 threads, %2 before").arg(threadCount()).arg(threads)));
+        QVERIFY2(zombieChildren().isEmpty(), qPrintable(zombieChildren().join(u' ')));
+        mount.release();
+        PictureFault after = PictureFault::TimedOut;
+        QTRY_VERIFY_WITH_TIMEOUT((loadPicture(file, &after), after != PictureFault::TimedOut), 5000);
+        QCOMPARE(after, PictureFault::Unreadable);
+        setPictureDecodeTimeout(Picture::TimeoutMs);
+    }
+
+    // A decoder that never answers is killed at the time-out and reaped as
+    // soon as it has ended: no zombie is left behind it.
+    void timedOutDecoderIsReaped()
+    {
+        stalls::SlowDecoders never(QStringLiteral(ZORVA_DECODER_DIR));
+        const QString file = saved("never.png", solid(30, 20, Qt::green), "png");
+        setPictureDecoderDir(never.path());
+        setPictureDecodeTimeout(300);
+        PictureFault fault = PictureFault::None;
+        const bool loaded = !loadPicture(file, &fault).isNull();
+        setPictureDecoderDir(QStringLiteral(ZORVA_DECODER_DIR));
+        setPictureDecodeTimeout(Picture::TimeoutMs);
+        QVERIFY(!loaded);
+        QCOMPARE(fault, PictureFault::TimedOut);
+        QTRY_VERIFY_WITH_TIMEOUT(zombieChildren().isEmpty(), 5000);
     }
 
     // The decoders are helper programs: beside the program in a build tree,
