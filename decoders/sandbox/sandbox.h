@@ -25,11 +25,13 @@ std::vector<std::string> fontPlaces();
 void addFontPlaces(const std::vector<std::string>& places);
 
 // From here on only the system calls a decoder needs: reading, writing to
-// the descriptors it already has, memory, signals and scheduling of its own
-// threads. A decoder that draws text may open files read-only below the font
-// places, where Landlock keeps it to them; without Landlock, or without
-// fonts, no file opens at all. Anything else fails with EPERM (EACCES for
-// files Landlock keeps out).
+// the descriptors it already has, fstat of them, memory, signals and
+// scheduling of its own threads; no call that looks at a path (stat, access,
+// statfs and the like). A decoder that draws text may open files read-only
+// below the font places, where Landlock keeps it to them; without Landlock,
+// or without fonts, no file opens at all. Anything else fails with EPERM
+// (EACCES for files Landlock keeps out). The font places never include the
+// home folder or a folder above it, whatever links lead there.
 bool enter(Allow allow);
 
 // The Landlock ABI whose walls enter() put up; 0 when file opens are refused
