@@ -259,6 +259,7 @@ private slots:
             {"set its own CPUs", Trial::OwnAffinity, "", "", Expect::Done},
             // Once walled, no path is looked at, not even a font's.
             {"newfstatat a path", Trial::StatAt, "", "%secret", Expect::Refused},
+            {"newfstatat /etc/shadow", Trial::StatAt, "", "/etc/shadow", Expect::Refused},
             {"newfstatat a path with fstat's flag", Trial::StatAtEmptyFlag, "", "%secret", Expect::Refused},
             {"newfstatat a font", Trial::StatAt, "", "%font", Expect::Refused},
             {"statx a path", Trial::Statx, "", "%secret", Expect::Refused},

@@ -549,6 +549,7 @@ private slots:
             // At once, not after another time-out.
             QVERIFY2(t.elapsed() < timeoutMs, qPrintable(QString::number(t.elapsed())));
         }
+        qInfo("threads: %d after the first load, %d after five more", threads, threadCount());
         QVERIFY2(threadCount() <= threads, qPrintable(QStringLiteral("%1 threads, %2 before").arg(threadCount()).arg(threads)));
         QVERIFY2(zombieChildren().isEmpty(), qPrintable(zombieChildren().join(u' ')));
         mount.release();
