@@ -1,4 +1,5 @@
 #include "decoders/codecs/codecs.h"
+#include "decoders/codecs/colour.h"
 
 namespace zorva::codecs {
 
@@ -38,7 +39,9 @@ void clampTarget(uint32_t naturalW, uint32_t naturalH, uint32_t& w, uint32_t& h)
     h = h < 1 ? 1 : (h > naturalH ? naturalH : h);
 }
 
-Image decode(Bytes b, Kind kind, uint32_t w, uint32_t h)
+namespace {
+
+Image decodeAsStored(Bytes b, Kind kind, uint32_t w, uint32_t h)
 {
     switch (kind) {
     case Kind::Png: return decodePng(b, w, h);
@@ -54,6 +57,16 @@ Image decode(Bytes b, Kind kind, uint32_t w, uint32_t h)
     Image i;
     i.fault = kind == Kind::Unknown ? Fault::NotAPicture : Fault::Failed;
     return i;
+}
+
+} // namespace
+
+Image decode(Bytes b, Kind kind, uint32_t w, uint32_t h)
+{
+    Image img = decodeAsStored(b, kind, w, h);
+    if (img.fault == Fault::None)
+        toSrgb(img);
+    return img;
 }
 
 } // namespace zorva::codecs

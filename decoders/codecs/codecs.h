@@ -41,10 +41,31 @@ struct Info {
     int32_t himetricWidth = 0, himetricHeight = 0;
 };
 
+// What a file says of its colours (decoders/codecs/colour.h); nothing: sRGB.
+struct ColourSpace {
+    // What the file's samples were, before they became RGB: a profile for
+    // other data is ignored.
+    enum class Data : uint8_t {
+        Rgb,
+        Grey,
+        Cmyk
+    };
+    Data data = Data::Rgb;
+    std::vector<uint8_t> icc;   // an embedded ICC profile, whole
+    // PNG's gAMA (the encoding gamma times 100000; 0: none) and cHRM (white
+    // point, red, green, blue: x and y each), used without a profile.
+    uint32_t gamma = 0;
+    bool chromaticities = false;
+    double chrm[8] = {};
+    bool isSrgb() const { return icc.empty() && !gamma && !chromaticities; }
+};
+
 struct Image {
     Fault fault = Fault::None;
     uint32_t width = 0, height = 0;
     std::vector<uint32_t> pixels;   // premultiplied ARGB32, width * height
+    // As the codec found it; decode() turns the pixels into sRGB and clears it.
+    ColourSpace colour;
 };
 
 // What one decode may allocate for its own buffers, in bytes.
@@ -54,10 +75,11 @@ size_t memoryLimit();
 // The raster kinds; a metafile is the metafile player's (decoders/metafile),
 // here it fails.
 Info probe(Bytes b);
-// Decodes at width x height (clamped to 1 .. the natural size).
+// Decodes at width x height (clamped to 1 .. the natural size), in sRGB.
 Image decode(Bytes b, Kind kind, uint32_t width, uint32_t height);
 
-// Per family; used by probe/decode and by the fuzz targets.
+// Per family; used by probe/decode and by the fuzz targets. Their pixels
+// are still in the file's colours, described by Image::colour.
 Info probeJpeg(Bytes b);
 Image decodeJpeg(Bytes b, uint32_t w, uint32_t h);
 // How a JPEG is turned to be seen upright: the EXIF orientation (1-8) of

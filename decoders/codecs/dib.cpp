@@ -28,11 +28,13 @@ struct Dib {
     uint32_t paletteSize = 0;
     Bytes bits;               // from the first row on
     bool alphaFromFile = false;
+    Bytes profile;            // an embedded ICC profile (version 5 headers)
 };
 
 // Reads the info header at `at`; the pixels start at `bitsOffset` (or right
-// after the colours when it is 0, as in icons).
-Fault readDib(Bytes b, size_t at, size_t bitsOffset, bool inIcon, Dib& d)
+// after the colours when it is 0, as in icons). With `fourthByteAlpha`, a
+// plain 32-bit bitmap's fourth byte is taken as alpha where any is not zero.
+Fault readDib(Bytes b, size_t at, size_t bitsOffset, bool inIcon, bool fourthByteAlpha, Dib& d)
 {
     if (at + 12 > b.size)
         return Fault::Damaged;
@@ -66,6 +68,15 @@ Fault readDib(Bytes b, size_t at, size_t bitsOffset, bool inIcon, Dib& d)
                 masksAfterHeader = size_t(count) * 4;
         } else if (header >= 56) {
             d.masks[3] = le32(h + 52);
+        }
+        // 'MBED': a profile at an offset from the header; a linked one
+        // names a path, never opened.
+        if (header >= 124 && le32(h + 56) == 0x4D424544) {
+            const size_t offset = le32(h + 112), size = le32(h + 116);
+            if (offset <= b.size - at)
+                d.profile = b.sub(at + offset, size);
+            if (d.profile.size != size)
+                d.profile = {};
         }
     } else {
         return Fault::Damaged;
@@ -101,8 +112,9 @@ Fault readDib(Bytes b, size_t at, size_t bitsOffset, bool inIcon, Dib& d)
         d.masks[0] = 0x7C00, d.masks[1] = 0x03E0, d.masks[2] = 0x001F;
     } else if (d.compression == RGB && d.bpp == 32) {
         d.masks[0] = 0xFF0000, d.masks[1] = 0xFF00, d.masks[2] = 0xFF;
-        // Icons carry alpha in the fourth byte; bitmaps of this kind did not.
-        if (inIcon)
+        // Icons carry alpha in the fourth byte, and so do some writers'
+        // bitmaps: where it is zero throughout it was left unused.
+        if (inIcon || fourthByteAlpha)
             d.masks[3] = 0xFF000000u;
     }
     d.alphaFromFile = d.masks[3] != 0;
@@ -230,6 +242,20 @@ Fault unpackRle(const Dib& d, std::vector<uint32_t>& whole)
 Image decodeDib(const Dib& d, Bytes mask, uint32_t w, uint32_t h)
 {
     Image out;
+    if (d.alphaFromFile && d.bpp == 32 && d.masks[3] == 0xFF000000u && stride(d) * d.height <= d.bits.size) {
+        // The fourth bytes alone, looked at first: a bitmap whose writer
+        // left them zero is decoded once, opaque, not twice.
+        bool anyAlpha = false;
+        const uint8_t* p = d.bits.data + 3;
+        for (uint64_t i = 0, n = uint64_t(d.width) * d.height; i < n && !anyAlpha; ++i, p += 4)
+            anyAlpha = *p != 0;
+        if (!anyAlpha) {
+            Dib opaque = d;
+            opaque.alphaFromFile = false;
+            opaque.masks[3] = 0;
+            return decodeDib(opaque, mask, w, h);
+        }
+    }
     clampTarget(d.width, d.height, w, h);
     std::unique_ptr<Shrinker> shrink;
     std::vector<uint32_t> row, whole;
@@ -328,7 +354,7 @@ EmbeddedDib decodeEmbeddedDib(Bytes record, size_t at, size_t bitsAt, uint32_t w
 {
     EmbeddedDib out;
     Dib d;
-    out.image.fault = readDib(record, at, bitsAt, false, d);
+    out.image.fault = readDib(record, at, bitsAt, false, false, d);
     if (out.image.fault != Fault::None)
         return out;
     if (alpha && d.bpp == 32 && d.compression == RGB) {
@@ -347,7 +373,7 @@ Info probeBmp(Bytes b)
     Dib d;
     if (b.size < 14 + 12)
         return Info{Fault::Damaged, Kind::Bmp};
-    const Fault f = readDib(b, 14, le32(b.data + 10), false, d);
+    const Fault f = readDib(b, 14, le32(b.data + 10), false, true, d);
     if (f != Fault::None)
         return Info{f, Kind::Bmp};
     return infoOf(Kind::Bmp, d.width, d.height);
@@ -361,10 +387,12 @@ Image decodeBmp(Bytes b, uint32_t w, uint32_t h)
         out.fault = Fault::Damaged;
         return out;
     }
-    out.fault = readDib(b, 14, le32(b.data + 10), false, d);
+    out.fault = readDib(b, 14, le32(b.data + 10), false, true, d);
     if (out.fault != Fault::None)
         return out;
-    return decodeDib(d, {}, w, h);
+    out = decodeDib(d, {}, w, h);
+    out.colour.icc.assign(d.profile.data, d.profile.data + d.profile.size);
+    return out;
 }
 
 Info probeIco(Bytes b)
@@ -380,7 +408,7 @@ Info probeIco(Bytes b)
         return i;
     }
     Dib d;
-    const Fault f = readDib(entry, 0, 0, true, d);
+    const Fault f = readDib(entry, 0, 0, true, true, d);
     if (f != Fault::None)
         return Info{f, kind};
     return infoOf(kind, d.width, d.height);
@@ -398,7 +426,7 @@ Image decodeIco(Bytes b, uint32_t w, uint32_t h)
     if (sniff(entry) == Kind::Png)
         return decodePng(entry, w, h);
     Dib d;
-    out.fault = readDib(entry, 0, 0, true, d);
+    out.fault = readDib(entry, 0, 0, true, true, d);
     if (out.fault != Fault::None)
         return out;
     const uint64_t colourBytes = stride(d) * d.height;

@@ -117,11 +117,40 @@ bool turnsSideways(uint8_t orientation)
     return orientation >= 5;
 }
 
-} // namespace
+struct Markers {
+    uint8_t orientation = 1;   // of the first Exif block
+    std::vector<uint8_t> icc;
+};
 
-uint8_t jpegOrientation(Bytes b)
+// The ICC profile of APP2 chunks, each numbered n of m: joined in their
+// numbers' order when all m are there once each, else none.
+std::vector<uint8_t> joinIcc(const std::vector<std::pair<uint8_t, Bytes>>& chunks, uint8_t count)
 {
-    // The markers before the first scan, as libjpeg reads them.
+    if (chunks.empty() || chunks.size() != count)
+        return {};
+    const Bytes* inOrder[256] = {};
+    size_t total = 0;
+    for (const auto& [number, data] : chunks) {
+        if (number < 1 || number > count || inOrder[number])
+            return {};
+        inOrder[number] = &data;
+        total += data.size;
+    }
+    std::vector<uint8_t> icc;
+    icc.reserve(total);
+    for (unsigned n = 1; n <= count; ++n)
+        icc.insert(icc.end(), inOrder[n]->data, inOrder[n]->data + inOrder[n]->size);
+    return icc;
+}
+
+// The markers before the first scan, as libjpeg reads them; every read is
+// checked against the file's end.
+Markers readMarkers(Bytes b, bool withIcc)
+{
+    Markers out;
+    bool exifSeen = false;
+    std::vector<std::pair<uint8_t, Bytes>> iccChunks;
+    uint8_t iccCount = 0;
     size_t at = 2;
     while (at + 4 <= b.size && b.data[at] == 0xFF) {
         const uint8_t marker = b.data[at + 1];
@@ -138,11 +167,34 @@ uint8_t jpegOrientation(Bytes b)
         const size_t length = size_t(b.data[at + 2]) << 8 | b.data[at + 3];
         if (length < 2)
             break;
-        if (marker == 0xE1 && length >= 8 && at + 10 <= b.size && std::memcmp(b.data + at + 4, "Exif\0\0", 6) == 0)
-            return exifOrientation(b.sub(at + 10, length - 8));
+        const Bytes body = b.sub(at + 4, length - 2);
+        if (marker == 0xE1 && !exifSeen && body.size >= 6 && std::memcmp(body.data, "Exif\0\0", 6) == 0) {
+            out.orientation = exifOrientation(body.sub(6, body.size));
+            exifSeen = true;
+            if (!withIcc)
+                return out;
+        }
+        // "ICC_PROFILE", its number, how many there are, a piece of it.
+        if (withIcc && marker == 0xE2 && body.size >= 14 && std::memcmp(body.data, "ICC_PROFILE\0", 12) == 0
+            && length - 2 == body.size) {
+            if (iccChunks.empty())
+                iccCount = body.data[13];
+            if (body.data[13] != iccCount || iccChunks.size() >= 255)
+                iccCount = 0;   // inconsistent: none
+            iccChunks.emplace_back(body.data[12], body.sub(14, body.size));
+        }
         at += 2 + length;
     }
-    return 1;
+    if (withIcc)
+        out.icc = joinIcc(iccChunks, iccCount);
+    return out;
+}
+
+} // namespace
+
+uint8_t jpegOrientation(Bytes b)
+{
+    return readMarkers(b, false).orientation;
 }
 
 void setJpegEighthShortcut(bool on)
@@ -180,14 +232,25 @@ Image decodeJpeg(Bytes b, uint32_t w, uint32_t h)
     std::vector<uint8_t> row;
     std::vector<uint32_t> argb;
     std::unique_ptr<Shrinker> shrink;
+    Markers markers = readMarkers(b, true);
     if (setjmp(d.err.jump)) {
         out.fault = d.err.fault;
         return out;
     }
     jpeg_mem_src(&d.info, b.data, (unsigned long)b.size);
     jpeg_read_header(&d.info, TRUE);
+    const ColourSpace::Data data = d.info.num_components == 1 ? ColourSpace::Data::Grey
+        : d.info.jpeg_color_space == JCS_CMYK || d.info.jpeg_color_space == JCS_YCCK
+        ? ColourSpace::Data::Cmyk
+        : ColourSpace::Data::Rgb;
+    // Handed up with the pixels; none in most pictures.
+    auto withColour = [&](Image img) {
+        img.colour.data = data;
+        img.colour.icc = std::move(markers.icc);
+        return img;
+    };
     // The target is the turned picture's: fitted to the picture as stored.
-    const uint8_t orientation = jpegOrientation(b);
+    const uint8_t orientation = markers.orientation;
     if (turnsSideways(orientation))
         std::swap(w, h);
     clampTarget(d.info.image_width, d.info.image_height, w, h);
@@ -205,7 +268,7 @@ Image decodeJpeg(Bytes b, uint32_t w, uint32_t h)
         try {
             Shrinker eighth(d.info.output_width, d.info.output_height, fw, fh, orientation);
             if (decodeEighth(d.info, d.info.src->next_input_byte, d.info.src->bytes_in_buffer, eighth))
-                return eighth.finish();
+                return withColour(eighth.finish());
         } catch (const std::bad_alloc&) {
             out.fault = Fault::TooLarge;
             return out;
@@ -247,7 +310,7 @@ Image decodeJpeg(Bytes b, uint32_t w, uint32_t h)
         shrink->addRow(y, argb.data());
     }
     jpeg_abort_decompress(&d.info);
-    return shrink->finish();
+    return withColour(shrink->finish());
 }
 
 } // namespace zorva::codecs

@@ -59,14 +59,39 @@ struct Png {
         png_set_user_limits(png, png_uint_32(limit / 8 > 0x7FFFFFFF ? 0x7FFFFFFF : limit / 8), 0x7FFFFFFF);
         png_set_chunk_malloc_max(png, limit / 4);
         png_set_chunk_cache_max(png, 1000);
-        // Text, colour profiles and the like are never used: skipped unread
-        // rather than allocated at whatever length they claim.
-        static const png_byte unused[] = "tEXt\0zTXt\0iTXt\0iCCP\0sPLT\0eXIf\0tIME\0pCAL\0sCAL\0hIST\0bKGD\0"
-                                         "sBIT\0pHYs\0oFFs\0gAMA\0cHRM\0sRGB";
+        // Text and the like are never used: skipped unread rather than
+        // allocated at whatever length they claim.
+        static const png_byte unused[] = "tEXt\0zTXt\0iTXt\0sPLT\0eXIf\0tIME\0pCAL\0sCAL\0hIST\0bKGD\0"
+                                         "sBIT\0pHYs\0oFFs";
         png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, unused, int(sizeof unused / 5));
     }
     ~Png() { png_destroy_read_struct(&png, info ? &info : nullptr, nullptr); }
 };
+
+// The colours as browsers read them: an sRGB chunk wins, then a profile,
+// then gAMA and cHRM. libpng has checked each (a profile's header against
+// the picture's colour type) and dropped what it found wrong.
+ColourSpace colourOf(png_structp png, png_infop info)
+{
+    ColourSpace c;
+    c.data = png_get_color_type(png, info) & PNG_COLOR_MASK_COLOR ? ColourSpace::Data::Rgb : ColourSpace::Data::Grey;
+    if (png_get_valid(png, info, PNG_INFO_sRGB))
+        return c;
+    png_charp name = nullptr;
+    int compression = 0;
+    png_bytep profile = nullptr;
+    png_uint_32 length = 0;
+    if (png_get_iCCP(png, info, &name, &compression, &profile, &length) && profile && length) {
+        c.icc.assign(profile, profile + length);
+        return c;
+    }
+    png_fixed_point gamma = 0;
+    if (png_get_gAMA_fixed(png, info, &gamma) && gamma > 0)
+        c.gamma = uint32_t(gamma);
+    double* x = c.chrm;
+    c.chromaticities = png_get_cHRM(png, info, &x[0], &x[1], &x[2], &x[3], &x[4], &x[5], &x[6], &x[7]) != 0;
+    return c;
+}
 
 } // namespace
 
@@ -102,6 +127,7 @@ Image decodePng(Bytes b, uint32_t w, uint32_t h)
     std::unique_ptr<Shrinker> shrink;
     std::vector<uint32_t> row;
     std::vector<uint32_t> whole;   // interlaced pictures only: passes revisit every row
+    ColourSpace colour;
     if (setjmp(png_jmpbuf(p.png))) {
         out.fault = p.reader.fault;
         return out;
@@ -115,6 +141,7 @@ Image decodePng(Bytes b, uint32_t w, uint32_t h)
     png_set_bgr(p.png);
     png_set_filler(p.png, 0xFF, PNG_FILLER_AFTER);
     const int passes = png_set_interlace_handling(p.png);
+    colour = colourOf(p.png, p.info);
     png_read_update_info(p.png, p.info);
     try {
         shrink = std::make_unique<Shrinker>(sw, sh, w, h);
@@ -151,7 +178,9 @@ Image decodePng(Bytes b, uint32_t w, uint32_t h)
             shrink->addRow(y, row.data());
         }
     }
-    return shrink->finish();
+    out = shrink->finish();
+    out.colour = std::move(colour);
+    return out;
 }
 
 } // namespace zorva::codecs
