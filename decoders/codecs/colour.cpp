@@ -80,7 +80,11 @@ cmsHPROFILE pngProfile(cmsContext ctx, const ColourSpace& c)
 cmsHPROFILE sourceProfile(cmsContext ctx, const ColourSpace& c)
 {
     if (!c.icc.empty()) {
-        if (c.icc.size() > UINT32_MAX)
+        // One that says it is longer than what was found is cut off, as
+        // browsers take it.
+        const size_t n = c.icc.size();
+        const uint32_t said = n >= 4 ? uint32_t(c.icc[0]) << 24 | c.icc[1] << 16 | c.icc[2] << 8 | c.icc[3] : 0;
+        if (n < 128 || n > UINT32_MAX || said > n || said < 128)
             return nullptr;
         cmsHPROFILE p = cmsOpenProfileFromMemTHR(ctx, c.icc.data(), cmsUInt32Number(c.icc.size()));
         if (!p)

@@ -2,6 +2,7 @@
 #include "fakehost.h"
 #include "testmain.h"
 #include "testpictures.h"
+#include "colourpictures.h"
 #include "jpegwriter.h"
 #include "metafiles.h"
 #include "stalls.h"
@@ -435,6 +436,13 @@ private slots:
             << sideways << QSize(1000, 1600) << QPoint(30, 30) << QColor(0, 0, 255);
         QTest::newRow("jpeg turned right by its EXIF orientation, bottom right")
             << sideways << QSize(1000, 1600) << QPoint(217, 366) << QColor(0, 255, 0);
+        // Converted inside the walled decoder: (200, 150, 100) in Display P3
+        // is (209, 147, 91) in sRGB.
+        QImage warm(64, 48, QImage::Format_RGB32);
+        warm.fill(QColor(200, 150, 100));
+        QTest::newRow("jpeg tagged Display P3")
+            << jpegTagged(readFile(saved("warm.jpg", warm, "jpeg", 100)), displayP3(), {2, 1}) << QSize(64, 48)
+            << QPoint(30, 20) << QColor(209, 147, 91);
         QTest::newRow("gif with a 0 x 0 screen") << gif << QSize(20, 10) << QPoint(10, 5) << red;
         QTest::newRow("top-down bmp, top half") << topDownBmp(30, 20, red, blue) << QSize(30, 20) << QPoint(15, 2) << red;
         QTest::newRow("top-down bmp, bottom half") << topDownBmp(30, 20, red, blue) << QSize(30, 20) << QPoint(15, 17) << blue;
