@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <fcntl.h>
+#include <lcms2.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -72,6 +73,32 @@ int makePicture(const QString& file)
         }
     }
     return img.save(file, "jpeg", 90) ? 0 : 1;
+}
+
+// The same picture tagged Display P3 (as phones tag theirs): the profile, made
+// with lcms2, in an APP2 marker after the start.
+bool tagDisplayP3(const QString& from, const QString& to)
+{
+    const cmsCIExyY white{0.3127, 0.3290, 1};
+    const cmsCIExyYTRIPLE primaries{{0.680, 0.320, 1}, {0.265, 0.690, 1}, {0.150, 0.060, 1}};
+    const cmsFloat64Number srgb[5] = {2.4, 1 / 1.055, 0.055 / 1.055, 1 / 12.92, 0.04045};
+    cmsToneCurve* curve = cmsBuildParametricToneCurve(nullptr, 4, srgb);
+    cmsToneCurve* curves[3] = {curve, curve, curve};
+    cmsHPROFILE p = cmsCreateRGBProfile(&white, &primaries, curves);
+    cmsFreeToneCurve(curve);
+    cmsUInt32Number n = 0;
+    cmsSaveProfileToMem(p, nullptr, &n);
+    QByteArray icc(int(n), 0);
+    cmsSaveProfileToMem(p, icc.data(), &n);
+    cmsCloseProfile(p);
+    QFile in(from), out(to);
+    if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly))
+        return false;
+    const QByteArray jpeg = in.readAll();
+    QByteArray marker("\xFF\xE2", 2);
+    const int length = 2 + 14 + int(icc.size());
+    marker.append(char(length >> 8)).append(char(length & 0xFF)).append("ICC_PROFILE", 12).append(char(1)).append(char(1));
+    return out.write(jpeg.left(2) + marker + icc + jpeg.mid(2)) > 0;
 }
 
 int measure(const QString& mode, const QString& file, int argc, char** argv)
@@ -228,9 +255,14 @@ int runAll(int runs)
     std::printf("picture: 6000 x 4000 JPEG, %.1f MB; shown at 485 x 323 in the viewer; median of %d runs\n",
                 QFileInfo(photo).size() / 1048576.0, runs);
 
+    const QString tagged = dir.filePath(QStringLiteral("photo-p3.jpg"));
+    if (!tagDisplayP3(photo, tagged))
+        return 2;
+
     spawn({self, QStringLiteral("viewer"), photo});   // warm the caches
     const Summary idle = repeat(runs, {self, QStringLiteral("idle"), photo}, true);
     const Summary viewer = repeat(runs, {self, QStringLiteral("viewer"), photo}, true);
+    const Summary viewerTagged = repeat(runs, {self, QStringLiteral("viewer"), tagged}, true);
     // What the decoder process costs by itself: a picture with nothing to decode.
     const QString dot = dir.filePath(QStringLiteral("dot.png"));
     QImage(1, 1, QImage::Format_RGB32).save(dot, "png");
@@ -255,6 +287,7 @@ int runAll(int runs)
 
     std::printf("%-34s %9s %14s\n", "", "open-to-painted", "peak memory");
     std::printf("%-34s %12.1f ms %11.1f MB\n", "viewer (decoded at drawn size)", viewer.ms, viewer.peakMB);
+    std::printf("%-34s %12.1f ms %11.1f MB\n", "viewer, tagged Display P3", viewerTagged.ms, viewerTagged.peakMB);
     std::printf("%-34s %12.1f ms %11.1f MB\n", "full decode, then scale", full.ms, full.peakMB);
     std::printf("%-34s %12.1f ms %11.1f MB  (%dx%d; %.1f ms whole run, %.1f ms start-up)\n", "vipsthumbnail", vipsWork,
                 vipsRun.peakMB, made.width(), made.height(), vipsRun.ms, vipsStart.ms);
@@ -266,6 +299,8 @@ int runAll(int runs)
     std::printf("%-34s %12.1f ms\n", "viewer, no decoder ready", viewerCold.ms);
     std::printf("ratio viewer / full decode:   %.2f (target <= 0.35)\n", viewer.ms / full.ms);
     std::printf("ratio viewer / vipsthumbnail: %.2f (target <= 0.8)\n", viewer.ms / vipsWork);
+    std::printf("ratio viewer tagged / untagged: %.2f (the profile's cost: its transform, at the drawn size)\n",
+                viewerTagged.ms / viewer.ms);
     std::printf("viewer peak memory: %.1f MB, %.1f MB above the empty viewer (target <= 12 MB); "
                 "decoder process peak %.1f MB (budget %d MB)\n",
                 viewer.selfMB, viewer.selfMB - idle.selfMB, viewer.childMB, Picture::AllocationLimitMB);
