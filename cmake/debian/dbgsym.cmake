@@ -1,7 +1,9 @@
 # Run by CPack after the packages are made: CMake 3.25 writes the -dbgsym
 # packages' md5sums with the paths of its staging folder, which lintian
 # rejects. Each .ddeb is unpacked, given the sums of its installed paths and
-# packed again.
+# packed again. Its documentation folder is a link to its package's, as
+# Debian's own -dbgsym packages have it: the copyright and changelog are the
+# package's, which the -dbgsym package depends on.
 set(ddebs)
 foreach(f IN LISTS CPACK_PACKAGE_FILES)
   if(f MATCHES "\\.ddeb$")
@@ -17,6 +19,11 @@ foreach(ddeb IN LISTS ddebs)
   execute_process(COMMAND dpkg-deb -R "${ddeb}" "${dir}" RESULT_VARIABLE rc)
   if(NOT rc EQUAL 0)
     message(FATAL_ERROR "dpkg-deb -R ${ddeb} failed")
+  endif()
+  execute_process(COMMAND sh -c "pkg=$(sed -n 's/^Package: \\(.*\\)-dbgsym$/\\1/p' DEBIAN/control) && [ -n \"$pkg\" ] && mkdir -p usr/share/doc && rm -rf usr/share/doc/$pkg-dbgsym && ln -s $pkg usr/share/doc/$pkg-dbgsym"
+                  WORKING_DIRECTORY "${dir}" RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "documentation link of ${ddeb} failed")
   endif()
   execute_process(COMMAND sh -c "find usr -type f | LC_ALL=C sort | xargs -r md5sum > DEBIAN/md5sums"
                   WORKING_DIRECTORY "${dir}" RESULT_VARIABLE rc)

@@ -130,17 +130,19 @@ done
 has "$ZORVA_SUITE_PACKAGE \\(= $(field "$suite" Version)\\)" "$(field "$suite_dbg" Depends)" \
     || fail "$(basename "$suite_dbg") does not depend on its package: $(field "$suite_dbg" Depends)"
 elves=0
+# grep reads the whole listing: with -q it would stop early and readelf,
+# cut off, would fail the pipe.
 while IFS= read -r f; do
     file -b "$f" | grep -q '^ELF' || continue
     elves=$((elves + 1))
     name=${f#"$work/both"}
-    readelf -SW "$f" | grep -qE ' \.(debug_info|symtab) ' && fail "$name is not stripped"
-    readelf --dyn-syms -W "$f" | grep -q ' __stack_chk_fail' || fail "$name has no stack protector"
-    id=$(readelf -nW "$f" | sed -n 's/^ *Build ID: *//p')
+    readelf -SW "$f" | grep -cE ' \.(debug_info|symtab) ' >/dev/null && fail "$name is not stripped"
+    readelf --dyn-syms -W "$f" | grep -c ' __stack_chk_fail' >/dev/null || fail "$name has no stack protector"
+    id=$(readelf -nW "$f" | sed -n 's/.*Build ID: *//p')
     [ -n "$id" ] || fail "$name has no build ID"
     debug="$work/dbg/usr/lib/debug/.build-id/${id:0:2}/${id:2}.debug"
     [ -f "$debug" ] || fail "$name: no ${debug#"$work/dbg"} in the -dbgsym packages"
-    readelf -SW "$debug" | grep -q ' \.debug_info ' || fail "$name: ${debug#"$work/dbg"} holds no debug information"
+    readelf -SW "$debug" | grep -c ' \.debug_info ' >/dev/null || fail "$name: ${debug#"$work/dbg"} holds no debug information"
 done < <(find "$work/both" -type f)
 [ "$elves" -gt 0 ] || fail "no binaries in the packages"
 echo "$elves binaries stripped, with a stack protector, their debug information in the -dbgsym packages"
