@@ -23,6 +23,7 @@
 #include <optional>
 #include <vector>
 
+#include <uemf.h>
 #include <uemf_safe.h>
 
 namespace zorva::codecs {
@@ -1110,6 +1111,26 @@ Pen makePen(uint32_t style, double width, uint32_t color, bool extended)
     return p;
 }
 
+// How much of a record libUEMF's check reads before it weighs the reads
+// against the record's size: a region record's data header, a text record's
+// offDx. A shorter record is not handed to it: at the end of the file it
+// would read past the buffer. (libUEMF is not instrumented, so the fuzzer
+// cannot see its reads.)
+size_t uemfReadsAtLeast(uint32_t type, const Rec& rec)
+{
+    switch (type) {
+    case U_EMR_FILLRGN: return U_SIZE_EMRFILLRGN + U_SIZE_RGNDATAHEADER;
+    case U_EMR_FRAMERGN: return U_SIZE_EMRFRAMERGN + U_SIZE_RGNDATAHEADER;
+    case U_EMR_INVERTRGN:
+    case U_EMR_PAINTRGN: return U_SIZE_EMRINVERTRGN + U_SIZE_RGNDATAHEADER;
+    case U_EMR_EXTSELECTCLIPRGN: return U_SIZE_EMREXTSELECTCLIPRGN + U_SIZE_RGNDATAHEADER;
+    case U_EMR_EXTTEXTOUTA:
+    case U_EMR_EXTTEXTOUTW:
+        return U_SIZE_EMREXTTEXTOUTA + (rec.u32(52) & U_ETO_NO_RECT ? 0 : sizeof(U_RECTL)) + sizeof(U_OFFDX);
+    default: return 0;
+    }
+}
+
 // Plays every record; false if the file is damaged in a way that shows it
 // cannot be drawn (records running past the end, no end).
 bool playEmf(Bytes b, Player& pl)
@@ -1129,8 +1150,13 @@ bool playEmf(Bytes b, Player& pl)
             return false;
         if (type == 1 && at != size)
             continue;   // a second header
+        // A clip reset by an empty region is whole in its fixed part, which
+        // is read here through its own checks.
+        const bool clipReset = type == U_EMR_EXTSELECTCLIPRGN && size >= U_SIZE_EMREXTSELECTCLIPRGN && rec.u32(8) == 0;
+        if (size < uemfReadsAtLeast(type, rec) && !clipReset)
+            continue;
         // libUEMF's own checks of every count and offset the record holds.
-        if (type >= 1 && type <= 122 && !U_emf_record_safe(reinterpret_cast<const char*>(rec.p))) {
+        if (!clipReset && !U_emf_record_safe(reinterpret_cast<const char*>(rec.p))) {
             if (type == 1)
                 return false;
             continue;

@@ -10,6 +10,8 @@
 #include <QString>
 #include <QtEndian>
 
+#include <utility>
+
 namespace metafiles {
 
 struct Probe {
@@ -440,6 +442,36 @@ inline QList<Scene> scenes()
         out << s;
     }
     return out;
+}
+
+// Enhanced metafiles whose last record has the least size libUEMF takes (a
+// region with no data, text whose offDx lies past the record), with no end
+// record after it: zeros after its type and size, `options` for text.
+inline QByteArray emfEndingIn(quint32 type, int size, quint32 options = 0)
+{
+    QByteArray e = Emf().bytes();
+    e.chop(20);   // the end record
+    QByteArray r;
+    Emf::put32(r, type);
+    Emf::put32(r, quint32(size));
+    r.append(QByteArray(size - 8, '\0'));
+    if (options)
+        qToLittleEndian<quint32>(options, r.data() + 52);
+    e += r;
+    qToLittleEndian<quint32>(quint32(e.size()), e.data() + 48);
+    return e;
+}
+inline QList<std::pair<QString, QByteArray>> shortLastRecords()
+{
+    return {{QStringLiteral("fill region"), emfEndingIn(71, 32)},
+            {QStringLiteral("frame region"), emfEndingIn(72, 40)},
+            {QStringLiteral("invert region"), emfEndingIn(73, 28)},
+            {QStringLiteral("paint region"), emfEndingIn(74, 28)},
+            {QStringLiteral("select clip region"), emfEndingIn(75, 16)},
+            {QStringLiteral("select clip region with a mode"), emfEndingIn(75, 20)},
+            {QStringLiteral("8-bit text"), emfEndingIn(83, 56)},
+            {QStringLiteral("wide text"), emfEndingIn(84, 56)},
+            {QStringLiteral("wide text with no rectangle"), emfEndingIn(84, 56, 0x100)}};
 }
 
 } // namespace metafiles
