@@ -5,6 +5,7 @@
 // checks against its own length (and libUEMF's for enhanced ones) before
 // anything in it is used.
 #include "decoders/metafile/metafile.h"
+#include "decoders/metafile/budget.h"
 #include "decoders/protocol/emfheader.h"
 
 #include <QFont>
@@ -14,6 +15,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPen>
+#include <QRegion>
 #include <QString>
 #include <QTransform>
 
@@ -182,6 +184,7 @@ struct State {
     QTransform world;
     QPointF cur;
     std::optional<QPainterPath> clip;   // in picture pixels
+    uint64_t clipId = 0;                // which clip that is: 0 none
 };
 
 Brush stockBrush(uint32_t i)
@@ -206,6 +209,7 @@ public:
     Player(QPainter* painter, QSizeF picture) : m_p(painter), m_picture(picture) {}
 
     State& s() { return m_s; }
+    Budget& budget() { return m_budget; }
     QRectF measured() const { return m_measured; }
     bool drewAnything() const { return !m_measured.isNull(); }
 
@@ -416,11 +420,13 @@ public:
             return;
         const QLineF d = full().map(QLineF(0, 0, dx, dy));
         m_s.clip->translate(d.dx(), d.dy());
+        m_s.clipId = ++m_clips;
         applyClip();
     }
     void noClip()
     {
         m_s.clip.reset();
+        m_s.clipId = 0;
         applyClip();
     }
 
@@ -613,6 +619,11 @@ public:
     }
     void frameRegion(const QPainterPath& logical, const Brush& b, double w, double h)
     {
+        // Too many pieces to outline in a boolean: filled whole.
+        if (logical.elementCount() > Budget::BooleanEdges) {
+            fillRegion(logical, b);
+            return;
+        }
         QPainterPathStroker st;
         st.setWidth(std::max({1.0, std::fabs(w), std::fabs(h)}) * 2);
         fillRegion(st.createStroke(logical).intersected(logical), b);
@@ -672,21 +683,37 @@ private:
     {
         QPainterPath all;
         all.addRect(QRectF(QPointF(-1, -1), m_picture + QSizeF(2, 2)));
-        const QPainterPath cur = m_s.clip ? *m_s.clip : all;
+        QPainterPath cur = m_s.clip ? *m_s.clip : all;
+        // Booleans of many edges cost more than they show: the larger
+        // operand goes in as its bounds.
+        QPainterPath with = picturePath;
+        if (mode != RGN_COPY && cur.elementCount() + with.elementCount() > Budget::BooleanEdges) {
+            QPainterPath& larger = cur.elementCount() > with.elementCount() ? cur : with;
+            const QRectF bounds = larger.boundingRect();
+            larger = QPainterPath();
+            larger.addRect(bounds);
+        }
+        m_budget.spend(10.0 * (cur.elementCount() + with.elementCount()));
         switch (mode) {
-        case RGN_AND: m_s.clip = cur.intersected(picturePath); break;
-        case RGN_OR: m_s.clip = cur.united(picturePath); break;
-        case RGN_XOR: m_s.clip = cur.united(picturePath).subtracted(cur.intersected(picturePath)); break;
-        case RGN_DIFF: m_s.clip = cur.subtracted(picturePath); break;
-        case RGN_COPY: m_s.clip = picturePath; break;
+        case RGN_AND: m_s.clip = cur.intersected(with); break;
+        case RGN_OR: m_s.clip = cur.united(with); break;
+        case RGN_XOR: m_s.clip = cur.united(with).subtracted(cur.intersected(with)); break;
+        case RGN_DIFF: m_s.clip = cur.subtracted(with); break;
+        case RGN_COPY: m_s.clip = with; break;
         default: return;
         }
+        m_s.clipId = ++m_clips;
         applyClip();
     }
+    // Sets the painter's clip when it is not the one set already (a restored
+    // state mostly brings back the clip it left).
     void applyClip()
     {
-        if (!m_p)
+        if (!m_p || m_s.clipId == m_appliedClip)
             return;
+        m_appliedClip = m_s.clipId;
+        if (m_s.clip)
+            m_budget.spend(2.0 * m_s.clip->elementCount());
         m_p->setTransform(QTransform());
         if (m_s.clip)
             m_p->setClipPath(*m_s.clip);
@@ -795,20 +822,24 @@ private:
         }
         if (m_s.rop2 == 11)   // leaves the picture as it is
             return;
+        m_budget.spend(path.elementCount() + Budget::areaCost(t.mapRect(path.boundingRect()), pictureRect()));
         prepare(t);
-        m_p->fillPath(path, b);
+        m_p->fillPath(Budget::flatPoints(path) > Budget::FlatPoints ? Budget::coarsened(path) : path, b);
     }
-    void draw(const QPainterPath& path, bool fill, bool stroke)
+    void draw(const QPainterPath& given, bool fill, bool stroke)
     {
         const QTransform t = full();
-        if (!finite(t) || path.isEmpty())
+        if (!finite(t) || given.isEmpty())
             return;
+        // Far too many points once flattened: drawn by its control points.
+        const QPainterPath path = Budget::flatPoints(given) > Budget::FlatPoints ? Budget::coarsened(given) : given;
         if (!m_p) {
             measure(path.boundingRect());
             return;
         }
         if (m_s.rop2 == 11)
             return;
+        m_budget.spend(path.elementCount() + (fill ? Budget::areaCost(t.mapRect(path.boundingRect()), pictureRect()) : 0));
         prepare(t);
         if (fill && m_s.brush.style != BS_NULL) {
             QBrush b = brush();
@@ -817,11 +848,30 @@ private:
             m_p->fillPath(path, b);
         }
         if (stroke && m_s.pen.style != PS_NULL) {
-            QPen q = pen(t);
+            QPen q = m_budget.dashed(pen(t), path, t);
             if (m_s.rop2 == 1 || m_s.rop2 == 16)
                 q.setColor(m_s.rop2 == 1 ? Qt::black : Qt::white);
-            m_p->strokePath(path, q);
+            if (Budget::farBeyond(t.mapRect(path.boundingRect()), pictureRect()))
+                strokeWithin(path, t, q);
+            else
+                m_p->strokePath(path, q);
         }
+    }
+
+    QRectF pictureRect() const { return QRectF(QPointF(0, 0), m_picture); }
+    // A stroke reaching far past the picture: only what lies near it, in
+    // picture pixels, solid (what is cut away would move the dashes).
+    void strokeWithin(const QPainterPath& path, const QTransform& t, QPen q)
+    {
+        if (!q.isCosmetic())
+            q.setWidthF(q.widthF() * std::sqrt(std::fabs(t.determinant())));
+        q.setStyle(Qt::SolidLine);
+        const double margin = q.widthF() * std::max(1.0, q.miterLimit()) + 2;
+        const QPainterPath near = Budget::within(path, t, pictureRect().adjusted(-margin, -margin, margin, margin));
+        m_budget.spend(near.elementCount());
+        m_p->setTransform(QTransform());
+        m_p->strokePath(near, q);
+        m_p->setTransform(t);
     }
 
     QPainter* m_p;
@@ -836,6 +886,8 @@ private:
     QPainterPath m_path;
     bool m_inPath = false;
     QRectF m_measured;
+    Budget m_budget;
+    uint64_t m_clips = 0, m_appliedClip = 0;
 };
 
 void Player::text(QPointF ref, const QString& str, const std::vector<double>& dx, int options, std::optional<QRectF> rect)
@@ -1078,6 +1130,25 @@ QRectF rectl(const Rec& r, size_t at)
     return QRectF(QPointF(r.i32(at), r.i32(at + 4)), QPointF(r.i32(at + 8), r.i32(at + 12)));
 }
 
+// Rectangles (right and bottom edges outside them) joined as a region:
+// pieces that cross each other are cheap there, in halves, and costly as a
+// path's boolean.
+QPainterPath joined(const std::vector<QRectF>& rects)
+{
+    auto at = [](double v) { return int(std::clamp(v, -1e9, 1e9)); };
+    std::vector<QRegion> parts;
+    parts.reserve(rects.size());
+    for (const QRectF& f : rects)
+        parts.emplace_back(QRect(QPoint(at(f.left()), at(f.top())), QPoint(at(f.right()) - 1, at(f.bottom()) - 1)));
+    for (size_t step = 1; step < parts.size(); step *= 2)
+        for (size_t i = 0; i + step < parts.size(); i += 2 * step)
+            parts[i] = parts[i].united(parts[i + step]);
+    QPainterPath p;
+    if (!parts.empty())
+        p.addRegion(parts.front());
+    return p;
+}
+
 // Region data: a header, then rectangles.
 QPainterPath regionRects(const Rec& r, size_t at, size_t len)
 {
@@ -1092,9 +1163,11 @@ QPainterPath regionRects(const Rec& r, size_t at, size_t len)
         p.addRect(rectl(r, at + 16).normalized());
         return p;
     }
+    std::vector<QRectF> rects;
+    rects.reserve(count);
     for (uint32_t i = 0; i < count; ++i)
-        p.addRect(rectl(r, at + 32 + size_t(i) * 16).normalized());
-    return p.simplified();
+        rects.push_back(rectl(r, at + 32 + size_t(i) * 16).normalized());
+    return joined(rects);
 }
 
 // `extended`: an ExtCreatePen pen, cosmetic unless it says geometric;
@@ -1150,6 +1223,9 @@ bool playEmf(Bytes b, Player& pl)
             return false;
         if (type == 1 && at != size)
             continue;   // a second header
+        // Past its budget the picture is returned as drawn so far.
+        if (pl.budget().exhausted())
+            continue;
         // A clip reset by an empty region is whole in its fixed part, which
         // is read here through its own checks.
         const bool clipReset = type == U_EMR_EXTSELECTCLIPRGN && size >= U_SIZE_EMREXTSELECTCLIPRGN && rec.u32(8) == 0;
@@ -1624,23 +1700,24 @@ QPainterPath wmfRegion(const Rec& r)
     size_t at = base + 22;
     // Thousands of pieces cost more to join than they show: then the bounds.
     size_t pieces = 0;
+    std::vector<QRectF> rects;
     for (uint16_t i = 0; i < scans; ++i) {
         const uint16_t count = r.u16(at);
         const int16_t top = r.i16(at + 2), bottom = r.i16(at + 4);
         if (r.bad || count % 2 || !r.has(at + 6, size_t(count) * 2 + 2))
             break;
         pieces += count / 2;
-        if (pieces > 4096) {
-            p = QPainterPath();
+        if (pieces > 4096)
             break;
-        }
         for (uint16_t k = 0; k + 1 < count; k += 2)
-            p.addRect(QRectF(QPointF(r.i16(at + 6 + size_t(k) * 2), top), QPointF(r.i16(at + 8 + size_t(k) * 2), bottom)).normalized());
+            rects.push_back(QRectF(QPointF(r.i16(at + 6 + size_t(k) * 2), top), QPointF(r.i16(at + 8 + size_t(k) * 2), bottom)).normalized());
         at += 6 + size_t(count) * 2 + 2;
     }
+    if (pieces <= 4096)
+        p = joined(rects);
     if (p.isEmpty() && bounds.isValid())
         p.addRect(bounds);
-    return p.simplified();
+    return p;
 }
 
 void playWmfRecord(Player& pl, const Rec& rec, uint16_t fn)
@@ -1895,7 +1972,9 @@ bool playWmf(Bytes b, const WmfLayout& l, Player& pl, bool* sawWindow = nullptr)
     return eachWmfRecord(b, l.records, [&](const Rec& r, uint16_t fn) {
         if (sawWindow && fn == 0x020C)
             *sawWindow = true;
-        playWmfRecord(pl, r, fn);
+        // Past its budget the picture is returned as drawn so far.
+        if (!pl.budget().exhausted())
+            playWmfRecord(pl, r, fn);
     });
 }
 

@@ -57,6 +57,21 @@ int main(int, char** argv)
         e.open(QIODevice::WriteOnly);
         e.write(s.emf);
     }
+    // Small files that cost the player most (its budget), and records of the
+    // least size libUEMF takes at the very end of a file: libUEMF is not
+    // instrumented, so its reads past the file stay unseen here; the player
+    // keeps such records from it (tst_metafileplayer shows the reads).
+    auto named = [](QString n) { return n.replace(' ', '-'); };
+    for (const auto& s : metafiles::costlyScenes()) {
+        QFile e(QString(argv[1]) + "/emf/costly-" + named(s.name) + ".emf");
+        e.open(QIODevice::WriteOnly);
+        e.write(s.emf);
+    }
+    for (const auto& [name, bytes] : metafiles::shortLastRecords()) {
+        QFile e(QString(argv[1]) + "/emf/short-last-" + named(name) + ".emf");
+        e.open(QIODevice::WriteOnly);
+        e.write(bytes);
+    }
 }
 CPP
 g++ -std=c++20 -fPIC -I../pictures "$tmp/dump.cpp" -o "$tmp/dump" $(pkg-config --cflags --libs Qt6Gui) -ljpeg

@@ -10,6 +10,8 @@
 #include <QString>
 #include <QtEndian>
 
+#include <cmath>
+#include <cstring>
 #include <utility>
 
 namespace metafiles {
@@ -439,6 +441,107 @@ inline QList<Scene> scenes()
         s.emf = e.bytes();
         s.drawn = {green};
         s.probes = {{{60, 50}, green}, {{150, 50}, {}}, {{10, 10}, {}}, {{60, 90}, {}}};
+        out << s;
+    }
+    return out;
+}
+
+// Small enhanced metafiles that cost a player far more than their size, each
+// with a colour or two where it must still be drawn.
+inline QList<Scene> costlyScenes()
+{
+    const QColor red(255, 0, 0), blue(0, 0, 255), green(0, 160, 0);
+    const int Solid = 0, Null = 5, Dash = 1;
+    auto point16 = [](int x, int y) { return qint32(quint32(quint16(x)) | quint32(quint16(y)) << 16); };
+    auto f32 = [](float f) {
+        qint32 v;
+        std::memcpy(&v, &f, 4);
+        return v;
+    };
+    QList<Scene> out;
+    {   // dashes two pixels wide along lines a billion units long
+        Scene s{QStringLiteral("dashed lines")};
+        Emf e = emfStart();
+        emfPenBrush(e, Dash, 30, red, 1, red);
+        for (int i = 0; i < 300; ++i) {
+            e.rec(27, {-2000000000, i * 5});   // MOVETOEX
+            e.rec(54, {2000000000, i * 5});    // LINETO
+        }
+        s.emf = e.bytes();
+        s.drawn = {red};
+        s.probes = {{{100, 50}, red}, {{30, 20}, red}};
+        out << s;
+    }
+    {   // a region of a thousand crossing rectangles, in device pixels
+        Scene s{QStringLiteral("crossing region")};
+        Emf e = emfStart();
+        emfPenBrush(e, Null, 0, red, Solid, blue);
+        QList<qint32> rgn{0, 0, 203, 103, 32 + 1000 * 16, 2 /* the brush */, 32, 1, 1000, 1000 * 16, 0, 0, 203, 103};
+        for (int k = 0; k < 1000; ++k) {
+            if (k % 2)
+                rgn << k % 200 << 0 << k % 200 + 3 << 100;
+            else
+                rgn << 0 << k % 100 << 200 << k % 100 + 3;
+        }
+        e.rec(71, rgn);   // FILLRGN
+        s.emf = e.bytes();
+        s.drawn = {blue};
+        s.probes = {{{100, 50}, blue}, {{20, 80}, blue}};
+        out << s;
+    }
+    {   // a clip of many edges, then two thousand saved and restored states
+        Scene s{QStringLiteral("complex clip restored")};
+        Emf e = emfStart();
+        emfPenBrush(e, Null, 0, red, Solid, green);
+        QList<qint32> star{0, 0, 3000, 1500, 400};
+        for (int i = 0; i < 400; ++i) {
+            const double a = i * 2 * M_PI / 400, r = i % 2 ? 700 : 450;
+            star << point16(int(1500 + r * std::cos(a)), int(750 + r * std::sin(a) * 0.9));
+        }
+        e.rec(59, {});         // BEGINPATH
+        e.rec(86, star);       // POLYGON16
+        e.rec(60, {});         // ENDPATH
+        e.rec(67, {5});        // SELECTCLIPPATH, RGN_COPY
+        for (int i = 0; i < 2000; ++i) {
+            e.rec(33, {});     // SAVEDC
+            e.rec(34, {-1});   // RESTOREDC
+        }
+        e.rec(43, {0, 0, 3000, 1500});
+        s.emf = e.bytes();
+        s.drawn = {green};
+        s.probes = {{{100, 50}, green}, {{5, 5}, {}}, {{195, 95}, {}}};
+        out << s;
+    }
+    {   // a gradient of eight thousand rectangles over the whole picture
+        Scene s{QStringLiteral("gradient of 8000 rectangles")};
+        Emf e = emfStart();
+        QList<qint32> g{0, 0, 200, 100, 2, 8000, 0};   // bounds, vertices, rectangles, left to right
+        g << 0 << 0 << 0xFF00 << 0;        // red...
+        g << 3000 << 1500 << 0xFF00 << 0;  // ...to red
+        for (int i = 0; i < 8000; ++i)
+            g << 0 << 1;
+        e.rec(118, g);   // GRADIENTFILL
+        s.emf = e.bytes();
+        s.drawn = {red};
+        s.probes = {{{100, 50}, red}, {{10, 90}, red}};
+        out << s;
+    }
+    {   // user-dashed curves millions of pixels long
+        Scene s{QStringLiteral("user-dashed curves")};
+        Emf e = emfStart();
+        e.rec(35, {f32(10000), 0, 0, f32(10000), f32(1500), f32(750)});   // SETWORLDTRANSFORM
+        const int p = e.object();
+        // EXTCREATEPEN: geometric, user style, flat caps; 150 units wide, dashes of 300.
+        e.rec(95, {p, 0, 0, 0, 0, 0x10000 | 0x200 | 7, 150, 0, qint32(colorref(blue)), 0, 2, 300, 300});
+        e.rec(37, {p});
+        QList<qint32> curves{0, 0, 200, 100, 2002};
+        curves << point16(-3000, 0);
+        for (int i = 0; i < 667; ++i)
+            curves << point16(-3000, -3000) << point16(3000, 3000) << point16(i % 2 ? -3000 : 3000, 0);
+        e.rec(85, curves);   // POLYBEZIER16
+        s.emf = e.bytes();
+        s.drawn = {blue};
+        s.probes = {{{100, 50}, blue}};
         out << s;
     }
     return out;

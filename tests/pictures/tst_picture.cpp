@@ -964,6 +964,42 @@ private slots:
         }
     }
 
+    // Small files that would cost the player far more than the decoder's
+    // budget: drawn, or drawn coarsened, with a picture back.
+    void costlyMetafiles_data()
+    {
+        QTest::addColumn<QByteArray>("data");
+        QTest::addColumn<QString>("scene");
+        for (const metafiles::Scene& s : metafiles::costlyScenes())
+            QTest::addRow("%s", qPrintable(s.name)) << s.emf << s.name;
+    }
+    void costlyMetafiles()
+    {
+        QFETCH(QByteArray, data);
+        QFETCH(QString, scene);
+        const QString file = path(QStringLiteral("costly-%1.emf").arg(scene).replace(QLatin1Char(' '), QLatin1Char('-')));
+        QVERIFY(writeFile(file, data));
+        PictureFault fault = PictureFault::Damaged;
+        Picture p = loadPicture(file, &fault);
+        QCOMPARE(fault, PictureFault::None);
+        QCOMPARE(p.prepare(QSize(200, 100)), PictureFault::None);
+        const QImage img = p.image();
+        QCOMPARE(img.size(), QSize(200, 100));
+        metafiles::Scene s;
+        for (const metafiles::Scene& each : metafiles::costlyScenes())
+            if (each.name == scene)
+                s = each;
+        for (const metafiles::Probe& probe : s.probes) {
+            const QColor got = shownAt(img, probe.at.x(), probe.at.y());
+            const QString where = QStringLiteral("%1,%2 is %3").arg(probe.at.x()).arg(probe.at.y()).arg(got.name());
+            if (probe.colour.isValid())
+                QVERIFY2(near(got, probe.colour, 60), qPrintable(where));
+            else
+                for (const QColor& c : s.drawn)
+                    QVERIFY2(!near(got, c, 30), qPrintable(where));
+        }
+    }
+
     void brokenMetafiles_data()
     {
         QTest::addColumn<QByteArray>("data");
