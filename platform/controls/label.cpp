@@ -24,9 +24,9 @@ void Label::setCaption(const QString& c)
     update();
 }
 
-void Label::setBuddy(QWidget* buddy)
+void Label::leaveAccessKey()
 {
-    m_buddy = buddy;
+    m_keyLeft = true;
     grabAccessKey();
 }
 
@@ -36,15 +36,25 @@ void Label::grabAccessKey()
         releaseShortcut(m_accessKey);
     m_accessKey = 0;
     const QKeySequence key = QKeySequence::mnemonic(m_caption);
-    if (m_buddy && !key.isEmpty())
+    if (!m_keyLeft && !key.isEmpty())
         m_accessKey = grabShortcut(key);
+}
+
+QWidget* Label::accessKeyTarget() const
+{
+    // The tab order is the order of declaration, across the form's frames,
+    // and comes round from the last control to the first.
+    for (QWidget* w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain())
+        if (w->window() == window() && (w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisible())
+            return w;
+    return nullptr;
 }
 
 bool Label::event(QEvent* e)
 {
     if (e->type() == QEvent::Shortcut && static_cast<QShortcutEvent*>(e)->shortcutId() == m_accessKey) {
-        if (m_buddy && m_buddy->isEnabled() && m_buddy->isVisible())
-            m_buddy->setFocus(Qt::ShortcutFocusReason);
+        if (QWidget* target = accessKeyTarget())
+            target->setFocus(Qt::ShortcutFocusReason);
         return true;
     }
     return QFrame::event(e);

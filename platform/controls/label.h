@@ -3,7 +3,6 @@
 #include "platform/controls/properties.h"
 
 #include <QFrame>
-#include <QPointer>
 
 namespace zorva {
 
@@ -25,9 +24,10 @@ public:
     }
     // Something answers Click (assistive tools offer it as "press").
     bool clickable() const { return isSignalConnected(QMetaMethod::fromSignal(&Label::Click)); }
-    // The control the access key takes the focus to (the one the label names).
-    void setBuddy(QWidget* buddy);
-    QWidget* buddy() const { return m_buddy; }
+    // The access key takes the focus to the control that follows the label
+    // in the tab order, unless the form gives the key a use of its own.
+    void leaveAccessKey();
+    QWidget* accessKeyTarget() const;
 signals:
     void Click();
     void DblClick();
@@ -40,8 +40,8 @@ protected:
 private:
     void grabAccessKey();
     QString m_caption;
-    QPointer<QWidget> m_buddy;
     int m_accessKey = 0;
+    bool m_keyLeft = false;
     Qt::Alignment m_align = Qt::AlignLeft;
     bool m_pressed = false;
 };

@@ -55,9 +55,9 @@ frmBrowser::frmBrowser()
     on(timTimer, &Timer::Tick, &frmBrowser::on_timTimer_Timer);
     on(frmbbrowse, &WebBrowser::DownloadComplete, &frmBrowser::on_frmbbrowse_DownloadComplete);
     on(Label4, &Label::Click, &frmBrowser::on_Label4_Click);
-    lblAddress->setBuddy(cboAddress);
     // The browser covers Label4, so its access key is the way to reach it;
     // but while the user is in the page, the keys are the page's.
+    Label4->leaveAccessKey();
     auto* quit = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Q), this);
     on(quit, &QShortcut::activated, &frmBrowser::on_Label4_Click);
     const QPointer<WebBrowser> page(frmbbrowse);

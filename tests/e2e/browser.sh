@@ -2,7 +2,9 @@
 # The browser window in Homescape: "&Zorva Browser" opens it with an empty
 # caption, a page served over loopback shows with its title as the caption,
 # a page's prompt() gets the answer typed in its box, and Alt+Q ("&Quit")
-# ends Homescape.
+# ends Homescape. The second time it is opened and used
+# from the keyboard: the desktop's "&5.1" label takes the focus to the button
+# after it in the tab order, and the browser's "&Address:" to the address box.
 source "$(dirname "$0")/lib.sh"
 e2e_start
 
@@ -42,10 +44,20 @@ find_browser() {
         [ "$(xdotool getwindowgeometry "$id" 2>/dev/null | grep -o 'Geometry: .*' || true)" = "Geometry: 437x520" ] && echo "$id"
     done | tail -n1
 }
-# Opens the browser from the desktop's button and sets $browser.
+# Opens the browser from the desktop's button and sets $browser; with "keys",
+# by Alt+5 from the notes area and Space.
 open_browser() {
     before=$(xdotool search --onlyvisible --all --pid "$APP_PID" --name '' 2>/dev/null | sort || true)
-    click_in "$desk" 172 $(( menu + 404 ))   # "&Zorva Browser"
+    if [ "${2:-}" = keys ]; then
+        xdotool windowactivate --sync "$desk"
+        click_in "$desk" 200 $(( menu + 100 ))   # the notes area
+        sleep 0.2
+        xdotool key --clearmodifiers alt+5
+        sleep 0.2
+        xdotool key space
+    else
+        click_in "$desk" 172 $(( menu + 404 ))   # "&Zorva Browser"
+    fi
     browser=; local last= same=0 i
     for i in $(seq 400); do
         browser=$(find_browser)
@@ -71,7 +83,13 @@ show_page() {
     # typed then are lost: type the address again if no page came.
     local try colour= i
     for try in 1 2 3; do
-        click_in "$browser" 100 60            # the address box
+        if [ "${2:-}" = keys ]; then
+            click_in "$browser" 300 300       # the page
+            sleep 0.2
+            xdotool key --clearmodifiers alt+a
+        else
+            click_in "$browser" 100 60        # the address box
+        fi
         xdotool key ctrl+a
         xdotool type --delay 10 "127.0.0.1:$port/page.html?$1"
         xdotool key Return
@@ -96,9 +114,9 @@ show_page first
 # shows pages as the first one did.
 xdotool windowactivate --sync "$browser" key --clearmodifiers alt+F4
 wait_no_window "E2E Page" 10 || fail "the browser window stayed after its close box"
-open_browser second
+open_browser second keys
 shot browser-reopened
-show_page second
+show_page second keys
 
 # A page's prompt(): a box with a line to answer in, over the browser window;
 # what is typed there is the page's answer.

@@ -42,8 +42,13 @@ is_black "$sketch" 40 80 || fail "no dot at (40,80)"
 is_black "$sketch" 100 250 || fail "no end of a line at (100,250)"
 
 # 3. The word processor replaces the start window; the program goes on.
+# Chosen from the keyboard: the "&About" label's Alt+A takes the focus from
+# "&Zorva Sketch" (clicked last) to "Z&orva Word", the next in the tab order.
 xdotool windowactivate --sync "$start"
-click_in "$start" 160 168
+sleep 0.3
+xdotool key --clearmodifiers alt+a
+sleep 0.2
+xdotool key space
 word=$(wait_window "ZorvaWord" 10) || fail "no word processor"
 wait_no_window "Zorva Deskwork" 5 || fail "start window still shown"
 kill -0 "$APP_PID" || fail "deskwork ended when the start window went"

@@ -37,6 +37,30 @@ public:
     TextBox* Text3;
 };
 
+// Labels with access keys among controls that take the focus and one that cannot.
+class Keyed : public Form {
+public:
+    static constexpr const char* Name = "Keyed";
+    Keyed() : Form({.caption = "Keyed", .place = {0, 0, 6000, 4000}})
+    {
+        Command1 = make<CommandButton>("Command1", "Go", {0, 0, 1500, 400});
+        Frame1 = make<Frame>("Frame1", "Box", {0, 500, 3000, 1000});
+        Label1 = make<Label>("Label1", "&Name:", {100, 200, 1500, 300}, {}, Frame1);
+        Text1 = make<TextBox>("Text1", "", {0, 1600, 3000, 300}, {.enabled = false});
+        Text2 = make<TextBox>("Text2", "", {0, 2000, 3000, 300});
+        Label2 = make<Label>("Label2", "&Last", {0, 2400, 1500, 300});
+        Label3 = make<Label>("Label3", "&Free", {0, 2800, 1500, 300});
+        Label3->leaveAccessKey();
+    }
+    CommandButton* Command1;
+    Frame* Frame1;
+    Label* Label1;
+    TextBox* Text1;
+    TextBox* Text2;
+    Label* Label2;
+    Label* Label3;
+};
+
 void send(QWidget* w, QEvent::Type type, QPoint at)
 {
     const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
@@ -64,6 +88,33 @@ void paste(TextBox* t, const QString& text)
 class TestControls : public QObject {
     Q_OBJECT
 private slots:
+    // A label's access key takes the focus to the next control in the tab
+    // order that can take it: out of its frame, past a disabled one, round
+    // from the last to the first; not where the form keeps the key.
+    void labelAccessKeyMovesTheFocus_data()
+    {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("to");
+        QTest::newRow("out of its frame, past a disabled box") << "Command1" << int(Qt::Key_N) << "Text2";
+        QTest::newRow("round to the first") << "Text2" << int(Qt::Key_L) << "Command1";
+        QTest::newRow("key left to the form") << "Text2" << int(Qt::Key_F) << "Text2";
+    }
+    void labelAccessKeyMovesTheFocus()
+    {
+        QFETCH(QString, from);
+        QFETCH(int, key);
+        QFETCH(QString, to);
+        test::HostScope scope;
+        Keyed& k = rt().show<Keyed>();
+        QApplication::setActiveWindow(&k);
+        QVERIFY(QTest::qWaitForWindowActive(&k));
+        k.control(from)->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), k.control(from));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), Qt::AltModifier);
+        QTRY_COMPARE(QApplication::focusWidget()->objectName(), to);
+    }
+
     void doubleClickCounts_data()
     {
         // The toolkit feeds press, release, double-click, release.
