@@ -55,7 +55,7 @@ void Form2::on_Form_Load()
     if (!g_startupPicture.isEmpty()) {
         const QString path = std::exchange(g_startupPicture, QString());
         QMetaObject::invokeMethod(
-            this, [this, path] { rt().dispatch([this, path] { OpenPicture(path, QFileInfo(path).fileName()); }); },
+            this, [this, path] { rt().dispatch(this, [this, path] { OpenPicture(path, QFileInfo(path).fileName()); }); },
             Qt::QueuedConnection);
     }
 }

@@ -1,5 +1,6 @@
 #include "platform/host/copy.h"
 #include "platform/host/host.h"
+#include "platform/host/wait.h"
 
 #include <QFile>
 #include <QRandomGenerator>
@@ -8,8 +9,6 @@
 #include <chrono>
 #include <climits>
 #include <cerrno>
-#include <condition_variable>
-#include <mutex>
 #include <optional>
 #include <cstring>
 #include <fcntl.h>
@@ -17,7 +16,6 @@
 #include <memory>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
-#include <thread>
 #include <unistd.h>
 
 namespace zorva {
@@ -613,10 +611,9 @@ CopyResult copyFileNow(const QString& source, const QString& target, CopyProgres
     return copyNow(source, target, p, seams);
 }
 
-void Host::showCopyProgress(CopyProgress& progress, const QString&, const QString&)
+std::unique_ptr<QObject> Host::showCopyProgress(CopyProgress&, const QString&, const QString&, Waiting&)
 {
-    while (!progress.finished)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return nullptr;
 }
 
 CopyResult copyFile(const QString& source, const QString& target)
@@ -626,31 +623,25 @@ CopyResult copyFile(const QString& source, const QString& target)
         CopyProgress progress;
         CopyResult result;
         CopySeams seams = copySeams();
-        std::mutex m;
-        std::condition_variable ended;
-        bool over = false;
     };
     auto shared = std::make_shared<Shared>();
-    std::thread worker([shared, source, target] {
-        CopyResult r = copyNow(source, target, &shared->progress, shared->seams);
-        std::lock_guard lock(shared->m);
-        shared->result = std::move(r);
-        shared->over = true;
-        shared->ended.notify_all();
+    std::unique_ptr<QObject> shown;
+    const bool ended = awaitOffGuiThread(
+        [shared, source, target] { shared->result = copyNow(source, target, &shared->progress, shared->seams); },
+        std::nullopt, [&](Waiting& wait) {
+        wait.after(shared->seams.progressAfterMs, [&] {
+            if (!shared->progress.finished)
+                shown = host().showCopyProgress(shared->progress, source, target, wait);
+        });
     });
-    {
-        std::unique_lock lock(shared->m);
-        shared->ended.wait_for(lock, std::chrono::milliseconds(shared->seams.progressAfterMs), [&] { return shared->over; });
-    }
-    if (!shared->progress.finished)
-        host().showCopyProgress(shared->progress, source, target);
+    shown.reset();
     CopyResult r;
-    if (shared->progress.abandoned()) {
-        worker.detach();
-        r = fail(CopyFailure::Cancelled, 0, QStringLiteral("Cancelled"));
-    } else {
-        worker.join();
+    if (ended) {
         r = shared->result;
+    } else {
+        // Given up by the user: a worker stuck in a read leaves the target alone.
+        shared->progress.abandon();
+        r = fail(CopyFailure::Cancelled, 0, QStringLiteral("Cancelled"));
     }
     if (!r.ok() && r.failure != CopyFailure::Cancelled)
         qWarning("File copy failed: %s", qUtf8Printable(r.why));

@@ -87,12 +87,13 @@ private:
 // written. Blocks; runs on any thread; checks progress->cancel between blocks.
 CopyResult copyFileNow(const QString& source, const QString& target, CopyProgress* progress = nullptr);
 
-// The copy-file service for handlers: copyFileNow on a worker thread. A copy
-// still running after about half a second has its progress shown by the
-// host, where the user may cancel it; the window repaints meanwhile.
-// Returns when the copy has ended, or at once when the user cancels: a
-// worker stuck in a read is left to end on its own and never touches the
-// target. A failure is logged, naming the file that failed.
+// The copy-file service for handlers: copyFileNow off the GUI thread, waited
+// for through the one wait (platform/host/wait.h): the windows paint and
+// answer from the start. A copy still running after about half a second has
+// its progress shown by the host, where the user may cancel it. Returns when
+// the copy has ended, or at once when the user cancels: a worker stuck in a
+// read is left to end on its own and never touches the target. A failure is
+// logged, naming the file that failed.
 CopyResult copyFile(const QString& source, const QString& target);
 
 // Tests only: faults and pacing for the copy above.

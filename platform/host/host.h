@@ -4,8 +4,10 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <optional>
 
+class QObject;
 class QWidget;
 
 namespace zorva {
@@ -58,6 +60,7 @@ enum RegCode : long {
 };
 
 struct CopyProgress;
+class Waiting;
 
 // Everything that leaves the process. The programs install the real host;
 // tests install a recording fake.
@@ -105,10 +108,10 @@ public:
     // data on entry) becomes the bytes returned, or with RegMoreData the bytes needed.
     virtual long regQueryValue(RegKey key, const QString& valueName, quint32* type, char* data, quint32* length);
     virtual long regCloseKey(RegKey key);
-    // Modal: how a long copy goes (bytes done, rate), with a way to cancel
-    // it (progress.abandon()). Returns once progress.finished, or once the
-    // copy was abandoned. By default it only waits.
-    virtual void showCopyProgress(CopyProgress& progress, const QString& source, const QString& target);
+    // Shows how a long copy goes (bytes done, rate) while it is waited for,
+    // with a way to cancel it: progress.abandon(), then wait.giveUp(). What
+    // it returns is taken away when the wait is over. By default nothing.
+    virtual std::unique_ptr<QObject> showCopyProgress(CopyProgress& progress, const QString& source, const QString& target, Waiting& wait);
 };
 
 Host& host();

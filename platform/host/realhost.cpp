@@ -1,8 +1,10 @@
 #include "platform/host/realhost.h"
 #include "platform/host/commands.h"
+#include "platform/host/copy.h"
 #include "platform/host/copydialog.h"
 #include "platform/host/filedialog.h"
 #include "platform/host/printrender.h"
+#include "platform/host/wait.h"
 #include "platform/host/windowstate.h"
 
 #include <QApplication>
@@ -279,10 +281,15 @@ long RealHost::regCloseKey(RegKey key)
     return m_registry.close(key);
 }
 
-void RealHost::showCopyProgress(CopyProgress& progress, const QString& source, const QString& target)
+std::unique_ptr<QObject> RealHost::showCopyProgress(CopyProgress& progress, const QString& source, const QString& target, Waiting& wait)
 {
-    CopyDialog dialog(progress, source, target, QApplication::activeWindow());
-    dialog.exec();
+    auto dialog = std::make_unique<CopyDialog>(progress, source, target, QApplication::activeWindow());
+    QObject::connect(dialog.get(), &QDialog::rejected, &wait, [&progress, &wait] {
+        if (progress.abandoned())
+            wait.giveUp();
+    });
+    dialog->show();   // modal: the program's windows wait under it
+    return dialog;
 }
 
 } // namespace zorva

@@ -29,7 +29,7 @@ public:
     long regOpenKey(quint32 root, const QString& keyPath, quint32 options, quint32 access, RegKey* key) override;
     long regQueryValue(RegKey key, const QString& valueName, quint32* type, char* data, quint32* length) override;
     long regCloseKey(RegKey key) override;
-    void showCopyProgress(CopyProgress& progress, const QString& source, const QString& target) override;
+    std::unique_ptr<QObject> showCopyProgress(CopyProgress& progress, const QString& source, const QString& target, Waiting& wait) override;
 
 private:
     QString m_title;

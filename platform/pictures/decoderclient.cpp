@@ -1,13 +1,12 @@
 #include "platform/pictures/decoderclient.h"
 #include "decoders/protocol/fdpass.h"
 #include "decoders/protocol/sniff.h"
+#include "platform/host/wait.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
-#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
@@ -25,7 +24,6 @@
 #include <sys/syscall.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -52,9 +50,6 @@ struct Decoders {
     // the time a metafile takes to show.
     std::shared_ptr<PictureDecoder> spare, metafileSpare;
     bool keepSpare = false;
-    void (*waitBegins)() = nullptr;
-    void (*waitEnds)() = nullptr;
-    int waits = 0;   // loads and decodes now waited for
 
     // Killed decoders are reaped by one thread as each ends (one held by a
     // dead mount ends only when the mount lets it go); without pidfds, by
@@ -198,70 +193,6 @@ std::vector<char*> decoderEnvironment(std::vector<QByteArray>& store)
     return env;
 }
 
-// Marks a wait on the GUI thread for whoever needs to know (the runtime
-// holds handlers back meanwhile).
-struct WaitMark {
-    WaitMark()
-    {
-        ++decoders().waits;
-        if (decoders().waitBegins)
-            decoders().waitBegins();
-    }
-    ~WaitMark()
-    {
-        --decoders().waits;
-        if (decoders().waitEnds)
-            decoders().waitEnds();
-    }
-    WaitMark(const WaitMark&) = delete;
-    WaitMark& operator=(const WaitMark&) = delete;
-};
-
-// Runs `work` on a thread of its own and waits for it with the event loop
-// turning, so that windows paint and answer meanwhile; nothing when the
-// deadline comes first (a dead mount may hold the work for ever: it then ends
-// on its own and what it made is thrown away). Off the GUI thread, or without
-// an application, the work runs here.
-template <class R, class Work>
-std::optional<R> awaitOffGuiThread(Work work, PictureDecoder::Clock::time_point deadline)
-{
-    QCoreApplication* app = QCoreApplication::instance();
-    if (!app || QThread::currentThread() != app->thread())
-        return work();
-    struct Shared {
-        std::mutex lock;
-        std::optional<R> result;
-        QEventLoop* loop = nullptr;   // the waiter, while it waits
-    };
-    auto shared = std::make_shared<Shared>();
-    std::thread([shared, work = std::move(work)]() mutable {
-        R r = work();
-        std::lock_guard lock(shared->lock);
-        shared->result = std::move(r);
-        if (shared->loop)
-            QMetaObject::invokeMethod(shared->loop, &QEventLoop::quit, Qt::QueuedConnection);
-    }).detach();
-
-    std::unique_lock lock(shared->lock);
-    if (!shared->result) {
-        QEventLoop loop;
-        QTimer late;
-        late.setSingleShot(true);
-        QObject::connect(&late, &QTimer::timeout, &loop, &QEventLoop::quit);
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - PictureDecoder::Clock::now()).count();
-        late.start(int(std::clamp<long long>(left, 0, INT_MAX)));
-        shared->loop = &loop;
-        lock.unlock();
-        {
-            WaitMark mark;
-            loop.exec();
-        }
-        lock.lock();
-        shared->loop = nullptr;
-    }
-    return std::move(shared->result);
-}
-
 } // namespace
 
 struct PictureDecoder::Opened {
@@ -348,7 +279,7 @@ void PictureDecoder::startSpare()
     if (ready(d.spare, PictureProgram) && ready(d.metafileSpare, MetafileProgram))
         return;
     // Not while a picture is on its way: starting one would take from its decode.
-    if (d.waits > 0 && QCoreApplication::instance()) {
+    if (waitGoingOn() && QCoreApplication::instance()) {
         QTimer::singleShot(200, QCoreApplication::instance(), [] { PictureDecoder::startSpare(); });
         return;
     }
@@ -578,7 +509,7 @@ std::shared_ptr<PictureDecoder> PictureDecoder::open(const QString& path, Pictur
     std::shared_ptr<PictureDecoder> spare = takeSpare(PictureProgram), metafileSpare = takeSpare(MetafileProgram);
     // The thread gives up by the deadline once the file has answered; until
     // then only this wait's own limit holds.
-    std::optional<Opened> opened = awaitOffGuiThread<Opened>(
+    std::optional<Opened> opened = awaitResult<Opened>(
         [=, spare = std::move(spare), metafileSpare = std::move(metafileSpare)]() mutable {
         return openFile(file, pictureExe, metafileExe, std::move(spare), std::move(metafileSpare), deadline, reading);
     },
@@ -638,7 +569,7 @@ PictureFault PictureDecoder::decode(QSize target, QImage* out)
 {
     const auto deadline = Clock::now() + std::chrono::milliseconds(decoders().timeoutMs);
     // Every step of a decode has the deadline: the thread always ends by it.
-    std::optional<Decoded> decoded = awaitOffGuiThread<Decoded>(
+    std::optional<Decoded> decoded = awaitResult<Decoded>(
         [self = shared_from_this(), target, deadline] { return self->decodeHere(target, deadline); },
         deadline + std::chrono::milliseconds(500));
     if (!decoded)
@@ -672,12 +603,6 @@ void setPictureDecoderDir(const QString& dir)
 void setPictureDecodeTimeout(int ms)
 {
     decoders().timeoutMs = ms;
-}
-
-void setPictureWaitHooks(void (*begins)(), void (*ends)())
-{
-    decoders().waitBegins = begins;
-    decoders().waitEnds = ends;
 }
 
 } // namespace zorva

@@ -81,8 +81,5 @@ void setPictureDecoderDir(const QString& dir);
 QString findPictureDecoders(const QString& programDir);
 // How long one load or one decode may take, in ms (Picture::TimeoutMs unless set).
 void setPictureDecodeTimeout(int ms);
-// Told when a load begins and ends waiting with the event loop turning (the
-// file and the decoder are dealt with off the GUI thread meanwhile).
-void setPictureWaitHooks(void (*begins)(), void (*ends)());
 
 } // namespace zorva

@@ -215,7 +215,7 @@ void Form::resizeEvent(QResizeEvent* e)
     m_client->setGeometry(0, menu, width(), height() - menu);
     // Not while it is being shown: Load runs Resize itself where it wants it.
     if (isVisible() && rt().loaded(objectName()) == this)
-        rt().dispatch([this] { on_Form_Resize(); });
+        rt().dispatch(this, [this] { on_Form_Resize(); });
 }
 
 void Form::placeAtStart()
@@ -248,10 +248,17 @@ void Form::showEvent(QShowEvent* e)
 
 void Form::closeEvent(QCloseEvent* e)
 {
-    // The title-bar close box unloads the form.
-    e->accept();
-    if (rt().loaded(objectName()) == this)
-        rt().dispatch([this] { rt().unload(this); });
+    // The title-bar close box unloads the form. During a wait the window
+    // stays until the handlers before its unload have run: it goes in its turn.
+    if (rt().loaded(objectName()) != this) {
+        e->accept();
+        return;
+    }
+    if (rt().waiting())
+        e->ignore();
+    else
+        e->accept();
+    rt().dispatch(this, [this] { rt().unload(this); });
 }
 
 } // namespace zorva

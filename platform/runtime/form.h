@@ -89,28 +89,18 @@ protected:
     QMenu* menu(const char* name, const QString& caption, QMenu* parent = nullptr);
     QAction* item(QMenu* parent, const char* name, const QString& caption, const QKeySequence& shortcut = {});
 
-    // Binds a control's event to a handler of this form.
+    // Binds a control's event to a handler of this form. The runtime runs it
+    // only while this form is loaded, held back by a wait or not.
     template <class S, class Sig, class C, class... A>
     void on(S* sender, Sig signal, void (C::*handler)(A...))
     {
-        // A handler held back by a wait may come after its form was unloaded.
-        QPointer<C> self = static_cast<C*>(this);
-        QObject::connect(sender, signal, this, [self, handler](A... a) {
-            rt().dispatch([self, handler, a...] {
-                if (self && !rt().isUnloaded(self))
-                    (self->*handler)(a...);
-            });
-        });
+        C* self = static_cast<C*>(this);
+        QObject::connect(sender, signal, this, [self, handler](A... a) { rt().dispatch(self, [self, handler, a...] { (self->*handler)(a...); }); });
     }
     template <class C> void on(QAction* action, void (C::*handler)())
     {
-        QPointer<C> self = static_cast<C*>(this);
-        QObject::connect(action, &QAction::triggered, this, [self, handler] {
-            rt().dispatch([self, handler] {
-                if (self && !rt().isUnloaded(self))
-                    (self->*handler)();
-            });
-        });
+        C* self = static_cast<C*>(this);
+        QObject::connect(action, &QAction::triggered, this, [self, handler] { rt().dispatch(self, [self, handler] { (self->*handler)(); }); });
     }
     // The form's own surface: Click and MouseMove.
     template <class C> void onClick(void (C::*handler)()) { on(m_client, &Surface::Click, handler); }

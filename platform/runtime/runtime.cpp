@@ -2,7 +2,7 @@
 #include "platform/controls/commondialog.h"
 #include "platform/controls/controls.h"
 #include "platform/runtime/form.h"
-#include "platform/pictures/picture.h"
+#include "platform/host/wait.h"
 
 #include <QApplication>
 #include <algorithm>
@@ -11,9 +11,10 @@
 namespace zorva {
 
 namespace {
-// A picture on its way keeps the event loop turning; the handlers that input
-// starts meanwhile wait for the one that is loading.
-[[maybe_unused]] const bool picturesWaitThroughRuntime = (setPictureWaitHooks([] { rt().beginWait(); }, [] { rt().endWait(); }), true);
+// A wait for a disk, a mount or a process (a picture, a copy) keeps the event
+// loop turning; the handlers that input starts meanwhile wait for the one
+// that waits, and it is left once it is over if the program ended meanwhile.
+[[maybe_unused]] const bool waitsThroughRuntime = (setWaitHooks({.begins = [] { rt().beginWait(); }, .ends = [] { rt().endWait(); }, .over = [] { rt().leaveIfEnded(); }}), true);
 // Timers hand their ticks to the runtime from the start, so none ever
 // interrupts a running handler.
 [[maybe_unused]] const bool ticksThroughRuntime = (Timer::setTickSink([](Timer* t) { rt().tick(t); }), true);
@@ -114,7 +115,7 @@ void Runtime::unload(Form* f)
         t->stop();
     f->hide();
     // The handler that unloads its own form may go on with it.
-    f->deleteLater();
+    deleteWhenFree(f);
     m_unloaded.removeIf([](const QPointer<Form>& p) { return p.isNull(); });
     m_unloaded << f;
 }
@@ -124,15 +125,26 @@ bool Runtime::isUnloaded(const Form* f) const
     return std::any_of(m_unloaded.begin(), m_unloaded.end(), [f](const QPointer<Form>& p) { return p.data() == f; });
 }
 
-void Runtime::dispatch(const std::function<void()>& handler)
+void Runtime::dispatch(Form* form, std::function<void()> handler)
 {
     if (m_ended)
         return;
     if (m_waits > 0) {
-        m_held << handler;
+        m_held << Held{form, std::move(handler)};
         return;
     }
+    runFor(form, handler);
+}
+
+void Runtime::dispatch(const std::function<void()>& handler)
+{
     run(handler);
+}
+
+void Runtime::runFor(const QPointer<Form>& form, const std::function<void()>& handler)
+{
+    if (form && !isUnloaded(form))
+        run(handler);
 }
 
 void Runtime::run(const std::function<void()>& handler)
@@ -174,19 +186,44 @@ void Runtime::afterHandler()
         terminate();
         return;
     }
+    // A handler of no form that ran during a wait outside any handler: what
+    // is held waits for that wait.
+    if (m_waits > 0)
+        return;
     // Handlers held by a wait inside the handler, in the order they came;
     // then ticks that fell inside it, once each.
     runHeld();
     const auto pending = std::exchange(m_pendingTicks, {});
     for (const auto& t : pending)
-        if (t && t->enabled())
-            dispatch([&] { emit t->Tick(); });
+        if (t && !m_ended)
+            dispatchTick(t);
 }
 
 void Runtime::runHeld()
 {
-    while (!m_held.isEmpty() && !m_ended && m_waits == 0)
-        dispatch(m_held.takeFirst());
+    while (!m_held.isEmpty() && !m_ended && m_waits == 0) {
+        const Held h = m_held.takeFirst();
+        runFor(h.form, h.handler);
+    }
+}
+
+void Runtime::dispatchTick(Timer* t)
+{
+    if (!t->enabled())
+        return;
+    // A timer ticks for the form it lies on; one of no form (tests) is the program's.
+    Form* form = nullptr;
+    for (QObject* o = t->parent(); o && !form; o = o->parent())
+        form = qobject_cast<Form*>(o);
+    const QPointer<Timer> timer(t);
+    auto tick = [timer] {
+        if (timer && timer->enabled())
+            emit timer->Tick();
+    };
+    if (form)
+        dispatch(form, tick);
+    else
+        dispatch(tick);
 }
 
 void Runtime::beginWait()
@@ -194,10 +231,22 @@ void Runtime::beginWait()
     ++m_waits;
 }
 
+void Runtime::deleteWhenFree(Form* f)
+{
+    // A wait's own event loop would delete it under the waiting handler.
+    if (m_waits > 0)
+        m_deleteAfterWait << f;
+    else
+        f->deleteLater();
+}
+
 void Runtime::endWait()
 {
     if (--m_waits > 0)
         return;
+    for (const auto& f : std::exchange(m_deleteAfterWait, {}))
+        if (f)
+            f->deleteLater();
     // Outside any handler, what was held runs once the waiting code is done,
     // as after a handler.
     if (m_depth == 0 && (!m_held.isEmpty() || !m_pendingTicks.isEmpty()))
@@ -213,7 +262,7 @@ void Runtime::tick(Timer* t)
             m_pendingTicks << t;
         return;
     }
-    dispatch([t] { emit t->Tick(); });
+    dispatchTick(t);
 }
 
 void Runtime::end()
@@ -242,7 +291,7 @@ void Runtime::terminate()
         for (Timer* t : f->findChildren<Timer*>())
             t->stop();
         f->hide();
-        f->deleteLater();
+        deleteWhenFree(f);
         m_unloaded << f;
     }
     // Any dialog still open (a message box in a nested loop) goes too.
@@ -268,6 +317,7 @@ void Runtime::reset()
     }
     m_pendingTicks.clear();
     m_held.clear();
+    m_deleteAfterWait.clear();
     m_waits = 0;
     m_ended = false;
     m_started = false;

@@ -22,8 +22,9 @@ struct ProgramEnded {};
 // - handlers run one at a time; a timer tick that falls inside a running
 //   handler is delivered right after it;
 // - while a handler waits for work done off the GUI thread (a picture on its
-//   way), the windows paint and take input, and the handlers that input
-//   starts are held and run after the waiting handler, in order;
+//   way, a copy), the windows paint and take input, and the handlers that
+//   input starts are held and run after the waiting handler, in order, each
+//   only while its form is still loaded (docs/waits.md);
 // - after a handler returns, a program with no visible form ends;
 // - end() closes every window at once and runs no further handler.
 class Runtime : public QObject {
@@ -75,8 +76,12 @@ public:
     // Unloaded and not yet deleted: its controls' events are no longer handled.
     bool isUnloaded(const Form* f) const;
 
-    // Runs one event handler with the program's rules around it. During a
-    // wait the handler is kept and run later, so it must own what it uses.
+    // Runs one event handler of `form` with the program's rules around it.
+    // During a wait it is held and runs afterwards; it runs only while its
+    // form is loaded, so it may use the form but must own anything else.
+    void dispatch(Form* form, std::function<void()> handler);
+    // A handler of no form (the program's start; a test acting as the user):
+    // never held, it runs now, even during a wait.
     void dispatch(const std::function<void()>& handler);
     bool inHandler() const { return m_depth > 0; }
 
@@ -111,15 +116,25 @@ private:
     Runtime() = default;
     void addFactory(const QString& name, std::function<Form*()> make);
     void terminate();
+    struct Held {
+        QPointer<Form> form;
+        std::function<void()> handler;
+    };
     void run(const std::function<void()>& handler);
+    // Runs `handler` only while `form` is loaded: held or not, an unloaded
+    // form's handlers are dropped.
+    void runFor(const QPointer<Form>& form, const std::function<void()>& handler);
     void afterHandler();
     void runHeld();
+    void dispatchTick(Timer* t);
+    void deleteWhenFree(Form* f);
 
     QHash<QString, std::function<Form*()>> m_factories;
     QHash<QString, QPointer<Form>> m_forms;
     QList<QPointer<Timer>> m_pendingTicks;
-    QList<std::function<void()>> m_held;   // handlers that came during a wait
+    QList<Held> m_held;   // handlers that came during a wait
     QList<QPointer<Form>> m_unloaded;   // deleted later; reset() deletes what is left
+    QList<QPointer<Form>> m_deleteAfterWait;   // unloaded during a wait, whose handler is below it
     std::function<void()> m_quit;
     int m_depth = 0;
     int m_waits = 0;

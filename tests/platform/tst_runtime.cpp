@@ -3,9 +3,13 @@
 #include "testmain.h"
 #include "platform/zorva.h"
 
+#include "platform/host/wait.h"
+
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <atomic>
 #include <stdexcept>
+#include <thread>
 
 using namespace zorva;
 
@@ -97,6 +101,79 @@ public:
     QString next;
     int ticks = 0;
 };
+
+// A form whose Command1 waits through the one wait (as for a picture or a
+// copy) while the test acts as the user; what the handler does after its
+// wait is the test's too.
+std::function<void()> g_meanwhile;
+QString g_afterWait;
+
+class FormH;
+
+class FormW : public Form {
+public:
+    static constexpr const char* Name = "FormW";
+    FormW() : Form({.caption = "W", .place = {0, 0, 3000, 2000}})
+    {
+        Command1 = make<CommandButton>("Command1", "Wait", {0, 0, 1500, 300});
+        Command2 = make<CommandButton>("Command2", "Other", {0, 400, 1500, 300});
+        on(Command1, &CommandButton::Click, &FormW::on_Command1_Click);
+        on(Command2, &CommandButton::Click, &FormW::on_Command2_Click);
+    }
+    void on_Command1_Click();
+    void on_Command2_Click() { g_log << "W click"; }
+    CommandButton* Command1;
+    CommandButton* Command2;
+};
+
+// The form whose handlers are held.
+class FormH : public Form {
+public:
+    static constexpr const char* Name = "FormH";
+    FormH() : Form({.caption = "H", .place = {3000, 0, 3000, 2000}, .centre = false})
+    {
+        Text1 = make<TextBox>("Text1", "", {0, 0, 1500, 300});
+        Command1 = make<CommandButton>("Command1", "Click", {0, 400, 1500, 300});
+        Timer1 = timer("Timer1", 10, false);
+        on(Text1, &TextBox::Change, &FormH::on_Text1_Change);
+        on(Command1, &CommandButton::Click, &FormH::on_Command1_Click);
+        on(Timer1, &Timer::Tick, &FormH::on_Timer1_Timer);
+    }
+    void on_Form_Resize() override { g_log << "H resize"; }
+    void on_Text1_Change() { g_log << "H change " + Text1->text(); }
+    void on_Command1_Click() { g_log << "H click"; }
+    void on_Timer1_Timer()
+    {
+        Timer1->setEnabled(false);
+        g_log << "H tick";
+    }
+    TextBox* Text1;
+    CommandButton* Command1;
+    Timer* Timer1;
+};
+
+void FormW::on_Command1_Click()
+{
+    g_log << "wait";
+    // Work that lasts until the test has done what the user does meanwhile.
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    awaitOffGuiThread(
+        [done] {
+        while (!*done)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    },
+        std::nullopt, [done](Waiting& wait) {
+        wait.after(0, [done] {
+            g_meanwhile();
+            *done = true;
+        });
+    });
+    g_log << "waited";
+    if (g_afterWait == "unload H")
+        rt().unload<FormH>();
+    else if (g_afterWait == "end")
+        rt().end();
+}
 
 } // namespace
 
@@ -359,6 +436,86 @@ private slots:
         QCOMPARE(g_log, QStringList{"handler done"});
         QCOMPARE(scope.host.beeps, 0);
         QVERIFY(!rt().ended());
+    }
+
+    // What a wait holds and what it does not: the controls answer at once
+    // (a typed letter shows); the handlers input starts run after the
+    // waiting handler, in the order they came, and only while their form is
+    // loaded; a window closed by the window manager stays until its unload's
+    // turn; once the program ends nothing held runs.
+    void waitHolds_data()
+    {
+        QTest::addColumn<QStringList>("meanwhile");
+        QTest::addColumn<QString>("after");
+        QTest::addColumn<QStringList>("log");
+        QTest::addColumn<bool>("ended");
+        QTest::addColumn<bool>("hLoaded");
+        const QStringList waited{"wait", "waited"};
+        QTest::newRow("click; its form unloaded") << QStringList{"click H"} << "unload H" << waited << false << false;
+        QTest::newRow("resize; its form unloaded") << QStringList{"resize H"} << "unload H" << waited << false << false;
+        QTest::newRow("tick; its form unloaded") << QStringList{"tick H"} << "unload H" << waited << false << false;
+        QTest::newRow("resize runs after") << QStringList{"resize H"} << "" << QStringList{"wait", "waited", "H resize"} << false << true;
+        QTest::newRow("typing shows at once, Change after")
+            << QStringList{"type H"} << "" << QStringList{"wait", "H shows x", "waited", "H change x"} << false << true;
+        QTest::newRow("click, then closed by the window manager")
+            << QStringList{"click H", "close H", "click H"} << ""
+            << QStringList{"wait", "H still shown", "waited", "H click"} << false << false;
+        QTest::newRow("closed by the window manager; its form unloaded")
+            << QStringList{"close H"} << "unload H" << QStringList{"wait", "H still shown", "waited"} << false << false;
+        QTest::newRow("last window closed by the window manager")
+            << QStringList{"hide H", "click W", "close W", "click W"} << ""
+            << QStringList{"wait", "W still shown", "waited", "W click"} << true << false;
+        QTest::newRow("End after the wait") << QStringList{"click H", "click W"} << "end" << waited << true << false;
+        QTest::newRow("End during the wait") << QStringList{"click H", "end"} << "" << QStringList{"wait"} << true << false;
+    }
+    void waitHolds()
+    {
+        QFETCH(QStringList, meanwhile);
+        QFETCH(QString, after);
+        QFETCH(QStringList, log);
+        QFETCH(bool, ended);
+        QFETCH(bool, hLoaded);
+        test::HostScope scope;
+        rt().add<FormW>();
+        rt().add<FormH>();
+        FormH& h = rt().show<FormH>();
+        FormW& w = rt().show<FormW>();
+        QPointer<FormH> hp(&h);
+        QPointer<FormW> wp(&w);
+        g_afterWait = after;
+        g_meanwhile = [&] {
+            for (const QString& step : std::as_const(meanwhile)) {
+                if (step == "click H")
+                    QTest::mouseClick(h.Command1, Qt::LeftButton);
+                else if (step == "click W")
+                    QTest::mouseClick(w.Command2, Qt::LeftButton);
+                else if (step == "resize H")
+                    h.resize(h.width() + 20, h.height());
+                else if (step == "tick H")
+                    h.Timer1->setEnabled(true);
+                else if (step == "type H") {
+                    QTest::keyClick(h.Text1, Qt::Key_X);
+                    g_log << "H shows " + h.Text1->text();
+                } else if (step == "hide H")
+                    h.hide();
+                else if (step == "close H" || step == "close W") {
+                    QWidget* f = step == "close H" ? static_cast<QWidget*>(&h) : &w;
+                    f->close();
+                    g_log << step.right(1) + (f->isVisible() ? " still shown" : " hidden");
+                } else if (step == "end") {
+                    rt().dispatch([] { rt().end(); });
+                    break;   // the forms are going; W's handler is left once its wait is over
+                }
+                QTest::qWait(40);   // the toolkit's events and timers meanwhile
+            }
+        };
+        QTest::mouseClick(w.Command1, Qt::LeftButton);
+        g_meanwhile = {};
+        QTest::qWait(40);   // nothing held comes later
+        QCOMPARE(g_log, log);
+        QCOMPARE(rt().ended(), ended);
+        QCOMPARE(rt().loaded<FormH>() != nullptr, hLoaded);
+        QVERIFY(!rt().waiting() && !rt().inHandler());
     }
 
     void modalBoxLeftWhenProgramEnds()

@@ -11,6 +11,8 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -378,6 +380,76 @@ private slots:
         // The window is as it was.
         QCOMPARE(w.Dir1->path(), folder);
         QCOMPARE(w.Text2->text(), kind == "nothing" ? QString() : chosen);
+    }
+
+    // The window paints and takes keys from the start of a copy whose source
+    // stalls until it has (or for 20 s at most).
+    void answersWhileCopying()
+    {
+        struct Gate {
+            std::mutex m;
+            std::condition_variable cv;
+            bool open = false;
+        };
+        const auto gate = std::make_shared<Gate>();
+        const auto release = [gate] {
+            std::lock_guard lock(gate->m);
+            gate->open = true;
+            gate->cv.notify_all();
+        };
+        test::HostScope scope;
+        Scene s;
+        copySeams().noClone = true;
+        copySeams().beforeRead = [gate] {
+            std::unique_lock lock(gate->m);
+            gate->cv.wait_for(lock, std::chrono::seconds(20), [&] { return gate->open; });
+        };
+        frmcopy& w = rt().show<frmcopy>();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        browse(w, scope.host, s.source);
+        QVERIFY(w.Dir1->setPath(s.dst));
+
+        struct Paints : QObject {
+            qint64 at = -1;
+            const QElapsedTimer* clock = nullptr;
+            bool eventFilter(QObject*, QEvent* e) override
+            {
+                if (e->type() == QEvent::Paint && at < 0)
+                    at = clock->elapsed();
+                return false;
+            }
+        } paints;
+        QElapsedTimer clock;
+        paints.clock = &clock;
+        qint64 keyAt = -1;
+        bool answeredDuringCopy = false;
+        QTimer watch;
+        // The first turn of the event loop after the click is inside the copy.
+        QTimer::singleShot(0, &w, [&] {
+            w.Label3->installEventFilter(&paints);
+            w.Label3->update();
+            QCoreApplication::postEvent(w.Text2, new QKeyEvent(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, "x"));
+            QCoreApplication::postEvent(w.Text2, new QKeyEvent(QEvent::KeyRelease, Qt::Key_X, Qt::NoModifier, "x"));
+            watch.start(2);
+        });
+        QObject::connect(&watch, &QTimer::timeout, &w, [&] {
+            if (keyAt < 0 && w.Text2->text().endsWith('x'))
+                keyAt = clock.elapsed();
+            if (keyAt >= 0 && paints.at >= 0) {
+                answeredDuringCopy = !gate->open;
+                watch.stop();
+                release();
+            }
+        });
+        clock.start();
+        QTest::mouseClick(w.Command1, Qt::LeftButton);
+        release();
+        w.Label3->removeEventFilter(&paints);
+        QVERIFY2(answeredDuringCopy, "the window did not answer while the copy ran");
+        QVERIFY2(paints.at < 100, qPrintable(QString("painted %1 ms after Copy").arg(paints.at)));
+        QVERIFY2(keyAt < 100, qPrintable(QString("took the key %1 ms after Copy").arg(keyAt)));
+        QCOMPARE(take(s.target), s.data);
+        QVERIFY(scope.host.messages.isEmpty());
     }
 
     void typingIntoText2ChangesNothingCopied()

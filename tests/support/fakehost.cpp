@@ -2,9 +2,10 @@
 #include "platform/runtime/runtime.h"
 #include "platform/statements/services.h"
 #include "platform/host/copy.h"
+#include "platform/host/wait.h"
 
 #include <QCoreApplication>
-#include <QThread>
+#include <QTimer>
 
 namespace zorva::test {
 
@@ -90,15 +91,18 @@ long FakeHost::regOpenKey(quint32 root, const QString& keyPath, quint32 options,
     return registry.open(root, keyPath, key);
 }
 
-void FakeHost::showCopyProgress(CopyProgress& progress, const QString&, const QString&)
+std::unique_ptr<QObject> FakeHost::showCopyProgress(CopyProgress& progress, const QString&, const QString&, Waiting& wait)
 {
     ++copyProgressShown;
-    while (!progress.finished) {
-        if (cancelCopy && (!cancelCopyWhen || cancelCopyWhen()) && progress.abandon())
-            return;
-        QCoreApplication::processEvents();
-        QThread::msleep(2);
-    }
+    if (!cancelCopy)
+        return nullptr;
+    auto user = std::make_unique<QTimer>();
+    QObject::connect(user.get(), &QTimer::timeout, &wait, [this, &progress, &wait] {
+        if ((!cancelCopyWhen || cancelCopyWhen()) && progress.abandon())
+            wait.giveUp();
+    });
+    user->start(2);
+    return user;
 }
 
 HostScope::HostScope() : m_previous(setHost(&host))

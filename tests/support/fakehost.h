@@ -83,7 +83,7 @@ public:
         return registry.query(key, valueName, type, data, length);
     }
     long regCloseKey(RegKey key) override { return registry.close(key); }
-    void showCopyProgress(CopyProgress& progress, const QString& source, const QString& target) override;
+    std::unique_ptr<QObject> showCopyProgress(CopyProgress& progress, const QString& source, const QString& target, Waiting& wait) override;
 };
 
 // Installs a fresh fake host for one test and puts everything back after it:
