@@ -127,6 +127,7 @@ bool Runtime::isUnloaded(const Form* f) const
 
 void Runtime::dispatch(Form* form, std::function<void()> handler)
 {
+    Q_ASSERT(form);
     if (m_ended)
         return;
     if (m_waits > 0) {

@@ -294,7 +294,8 @@ private slots:
 
     // While a picture is on its way the window paints and takes clicks; what
     // a click starts runs once the open is over, after its picture or message.
-    // Closed meanwhile, the window goes at once and the form once the open is over.
+    // Closed meanwhile, the window stays until the open is over and then goes
+    // with its form, in its turn (docs/waits.md).
     void windowAnswersWhileAPictureIsOnItsWay_data()
     {
         QTest::addColumn<QString>("way");
@@ -343,7 +344,7 @@ private slots:
         QSignalSpy clicks(f.Command3, &CommandButton::Click);
         bool waited = false, painted = false;
         qsizetype clicked = 0, messagesMeanwhile = -1;
-        bool hidden = false;
+        bool stayed = false;
         // Runs once the open is waiting for its picture.
         QTimer probe;
         QObject::connect(&probe, &QTimer::timeout, [&] {
@@ -359,7 +360,7 @@ private slots:
                 clicked = clicks.size();
             } else {
                 f.close();
-                hidden = !f.isVisible();
+                stayed = f.isVisible();
             }
             messagesMeanwhile = scope.host.messages.size();
             letGo();
@@ -373,7 +374,7 @@ private slots:
         QVERIFY(painted);
         QCOMPARE(messagesMeanwhile, 0);
         if (action == QLatin1String("close")) {
-            QVERIFY(hidden);
+            QVERIFY(stayed);
             QCOMPARE(rt().loaded<Form2>(), nullptr);
             QCOMPARE(scope.host.messages.size(), 0);
             return;
