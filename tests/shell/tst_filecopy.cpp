@@ -421,6 +421,7 @@ private slots:
         } paints;
         QElapsedTimer clock;
         paints.clock = &clock;
+        const QString chosen = w.Text2->text();
         qint64 keyAt = -1;
         bool answeredDuringCopy = false;
         QTimer watch;
@@ -433,7 +434,7 @@ private slots:
             watch.start(2);
         });
         QObject::connect(&watch, &QTimer::timeout, &w, [&] {
-            if (keyAt < 0 && w.Text2->text().endsWith('x'))
+            if (keyAt < 0 && w.Text2->text() != chosen)
                 keyAt = clock.elapsed();
             if (keyAt >= 0 && paints.at >= 0) {
                 answeredDuringCopy = !gate->open;
