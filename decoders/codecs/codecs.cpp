@@ -19,6 +19,10 @@ Info probe(Bytes b)
     case Kind::Bmp: return probeBmp(b);
     case Kind::Ico:
     case Kind::Cur: return probeIco(b);
+    case Kind::Webp: return probeWebp(b);
+    case Kind::Heic:
+    case Kind::Avif: return probeHeif(b);
+    case Kind::Tiff: return probeTiff(b);
     case Kind::Wmf:
     case Kind::Emf: {
         Info i;
@@ -50,6 +54,10 @@ Image decodeAsStored(Bytes b, Kind kind, uint32_t w, uint32_t h)
     case Kind::Bmp: return decodeBmp(b, w, h);
     case Kind::Ico:
     case Kind::Cur: return decodeIco(b, w, h);
+    case Kind::Webp: return decodeWebp(b, w, h);
+    case Kind::Heic:
+    case Kind::Avif: return decodeHeif(b, w, h);
+    case Kind::Tiff: return decodeTiff(b, w, h);
     case Kind::Wmf:
     case Kind::Emf:
     case Kind::Unknown: break;

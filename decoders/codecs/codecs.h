@@ -86,6 +86,9 @@ Image decodeJpeg(Bytes b, uint32_t w, uint32_t h);
 // its first Exif block; 1 without one, or with a damaged one. Probe and
 // decode give the turned picture (5-8 swap its width and height).
 uint8_t jpegOrientation(Bytes b);
+// The orientation (1-8) an Exif block gives (a TIFF header and its first
+// directory); 1 without one, or with a damaged one.
+uint8_t exifOrientation(Bytes tiff);
 // Whether a plain JPEG shown at an eighth of its size or less takes the short
 // way (on unless turned off; it gives the pixels libjpeg's reference (C) code
 // gives).
@@ -98,6 +101,16 @@ Info probeBmp(Bytes b);
 Image decodeBmp(Bytes b, uint32_t w, uint32_t h);
 Info probeIco(Bytes b);
 Image decodeIco(Bytes b, uint32_t w, uint32_t h);
+// A WebP's first frame, turned as its EXIF chunk says.
+Info probeWebp(Bytes b);
+Image decodeWebp(Bytes b, uint32_t w, uint32_t h);
+// HEIC and AVIF (libheif): the primary picture, with its own rotation and
+// mirroring (its EXIF orientation, which says the same, is not applied again).
+Info probeHeif(Bytes b);
+Image decodeHeif(Bytes b, uint32_t w, uint32_t h);
+// A TIFF's first page, turned as its Orientation tag says.
+Info probeTiff(Bytes b);
+Image decodeTiff(Bytes b, uint32_t w, uint32_t h);
 // An enhanced metafile's size, from its header alone.
 Info probeEmf(Bytes b);
 

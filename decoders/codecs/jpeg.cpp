@@ -74,8 +74,9 @@ struct Decompress {
     ~Decompress() { jpeg_destroy_decompress(&info); }
 };
 
-// The orientation tag of an Exif block's first directory (a TIFF header and
-// what follows it); every read is checked against the block's end.
+} // namespace
+
+// Every read is checked against the block's end.
 uint8_t exifOrientation(Bytes t)
 {
     if (t.size < 8)
@@ -111,6 +112,8 @@ uint8_t exifOrientation(Bytes t)
     }
     return 1;
 }
+
+namespace {
 
 bool turnsSideways(uint8_t orientation)
 {

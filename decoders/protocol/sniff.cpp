@@ -1,6 +1,7 @@
 #include "decoders/protocol/sniff.h"
 
 #include <cstring>
+#include <initializer_list>
 
 namespace zorva::wire {
 
@@ -15,13 +16,55 @@ const char* kindName(Kind k)
     case Kind::Cur: return "cur";
     case Kind::Wmf: return "wmf";
     case Kind::Emf: return "emf";
+    case Kind::Webp: return "webp";
+    case Kind::Heic: return "heic";
+    case Kind::Avif: return "avif";
+    case Kind::Tiff: return "tiff";
     case Kind::Unknown: break;
     }
     return "";
 }
 
+namespace {
+
+inline uint32_t be32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
+
+// An ISO media file's brands (its first box, "ftyp"): AV1 pictures, HEVC
+// pictures, or a still-image container that says no more (taken as HEIC,
+// libheif reads whichever it holds).
+Kind heifBrand(const uint8_t* d, size_t n)
+{
+    if (n < 16 || std::memcmp(d + 4, "ftyp", 4) != 0)
+        return Kind::Unknown;
+    const uint32_t box = be32(d);
+    if (box < 16 || box % 4)
+        return Kind::Unknown;
+    const size_t end = box < n ? box : n;
+    bool heic = false, still = false;
+    for (size_t at = 8; at + 4 <= end; at += 4) {
+        if (at == 12)
+            continue;   // the minor version
+        const uint8_t* b = d + at;
+        if (std::memcmp(b, "avif", 4) == 0 || std::memcmp(b, "avis", 4) == 0)
+            return Kind::Avif;
+        for (const char* brand : {"heic", "heix", "heim", "heis", "hevc", "hevx"})
+            heic = heic || std::memcmp(b, brand, 4) == 0;
+        still = still || std::memcmp(b, "mif1", 4) == 0 || std::memcmp(b, "msf1", 4) == 0;
+    }
+    return heic || still ? Kind::Heic : Kind::Unknown;
+}
+
+} // namespace
+
 Kind sniff(const uint8_t* d, size_t n)
 {
+    if (n >= 12 && std::memcmp(d, "RIFF", 4) == 0 && std::memcmp(d + 8, "WEBP", 4) == 0)
+        return Kind::Webp;
+    if (const Kind k = heifBrand(d, n); k != Kind::Unknown)
+        return k;
+    // Classic and big TIFF, either byte order.
+    if (n >= 8 && (std::memcmp(d, "II*\0", 4) == 0 || std::memcmp(d, "MM\0*", 4) == 0 || std::memcmp(d, "II+\0", 4) == 0 || std::memcmp(d, "MM\0+", 4) == 0))
+        return Kind::Tiff;
     if (n >= 8 && std::memcmp(d, "\x89PNG\r\n\x1a\n", 8) == 0)
         return Kind::Png;
     if (n >= 3 && d[0] == 0xFF && d[1] == 0xD8 && d[2] == 0xFF)

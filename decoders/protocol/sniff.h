@@ -22,7 +22,11 @@ enum class Kind {
     Ico,
     Cur,
     Wmf,
-    Emf
+    Emf,
+    Webp,
+    Heic,
+    Avif,
+    Tiff
 };
 // As ProbeReply::format names it.
 const char* kindName(Kind k);

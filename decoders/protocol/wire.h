@@ -30,7 +30,8 @@ struct FileHeader {
 struct ProbeReply {
     uint32_t magic;
     int32_t fault;
-    char format[8];   // "png", "jpeg", "gif", "bmp", "ico", "cur", "wmf", "emf"
+    char format[8];   // "png", "jpeg", "gif", "bmp", "ico", "cur", "wmf", "emf",
+                      // "webp", "heic", "avif", "tiff"
     uint32_t width, height;             // pixels at 96 per inch
     int32_t himetricWidth, himetricHeight;
 };

@@ -67,7 +67,9 @@ QStringList pictureFilePatterns()
 {
     return {QStringLiteral("*.bmp"), QStringLiteral("*.dib"), QStringLiteral("*.ico"), QStringLiteral("*.cur"),
             QStringLiteral("*.wmf"), QStringLiteral("*.emf"), QStringLiteral("*.jpg"), QStringLiteral("*.jpeg"),
-            QStringLiteral("*.jpe"), QStringLiteral("*.jfif"), QStringLiteral("*.gif"), QStringLiteral("*.png")};
+            QStringLiteral("*.jpe"), QStringLiteral("*.jfif"), QStringLiteral("*.gif"), QStringLiteral("*.png"),
+            QStringLiteral("*.webp"), QStringLiteral("*.heic"), QStringLiteral("*.heif"), QStringLiteral("*.avif"),
+            QStringLiteral("*.tif"), QStringLiteral("*.tiff")};
 }
 
 } // namespace zorva

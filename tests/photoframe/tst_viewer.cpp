@@ -231,7 +231,7 @@ private slots:
         QCOMPARE(f.CommonDialog1->filter().size(), 39);
         QCOMPARE(scope.host.dialogs.size(), 1);
         QCOMPARE(scope.host.dialogs[0].filter,
-                 QString("Pictures (*.bmp *.dib *.ico *.cur *.wmf *.emf *.jpg *.jpeg *.jpe *.jfif *.gif *.png);;All files (*)"));
+                 QString("Pictures (*.bmp *.dib *.ico *.cur *.wmf *.emf *.jpg *.jpeg *.jpe *.jfif *.gif *.png *.webp *.heic *.heif *.avif *.tif *.tiff);;All files (*)"));
     }
 
     void cancelKeepsThePicture()

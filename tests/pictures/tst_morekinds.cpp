@@ -1,0 +1,221 @@
+// WebP, HEIC, AVIF and TIFF pictures written by the real tools, through the
+// loader and the walled decoder: their size, their colours at points, upright.
+#include "testmain.h"
+#include "testpictures.h"
+#include "toolpictures.h"
+#include "platform/pictures/picture.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace zorva;
+using namespace toolpictures;
+
+namespace {
+
+struct Step {
+    QString program;
+    QStringList args;
+};
+
+bool near(QColor a, QColor b, int tolerance)
+{
+    return qAbs(a.red() - b.red()) <= tolerance && qAbs(a.green() - b.green()) <= tolerance
+        && qAbs(a.blue() - b.blue()) <= tolerance;
+}
+
+// An Exif block (a TIFF header and one directory) holding an orientation.
+QByteArray exifOrientation(int orientation)
+{
+    QByteArray b("II*\0\x08\0\0\0\x01\0\x12\x01\x03\0\x01\0\0\0", 18);
+    b.append(char(orientation)).append('\0').append(QByteArray(2, '\0')).append(QByteArray(4, '\0'));
+    return b;
+}
+
+} // namespace
+
+class TestMoreKinds : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_dir;
+    QString path(const QString& name) const { return m_dir.filePath(name); }
+
+    // Makes `name` by the steps; the tool missing or the error, or empty.
+    void make(const QString& name, const QList<Step>& steps, QString* missing, QString* error)
+    {
+        QStringList programs;
+        for (const Step& s : steps)
+            programs << s.program;
+        *missing = missingTool(programs);
+        *error = QString();
+        if (!missing->isEmpty() || QFile::exists(path(name)))
+            return;
+        for (const Step& s : steps)
+            if (*error = run(m_dir.path(), s.program, s.args); !error->isEmpty())
+                return;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        setPictureDecoderDir(QStringLiteral(ZORVA_DECODER_DIR));
+        QVERIFY(quarters(96, 64).save(path("q.png")));
+        QVERIFY(quarters(1200, 800).save(path("big.png")));
+        QImage grey(96, 64, QImage::Format_Grayscale8);
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 96; ++x)
+                grey.setPixelColor(x, y, quarterColours[(y >= 32) * 2 + (x >= 48)]);
+        QVERIFY(grey.save(path("grey.png")));
+        QImage black(96, 64, QImage::Format_RGB32);
+        black.fill(Qt::black);
+        QVERIFY(black.save(path("black.png")));
+        QVERIFY(testpictures::writeFile(path("six.exif"), exifOrientation(6)));
+    }
+
+    void shows_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("missing");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<QByteArray>("format");
+        QTest::addColumn<QSize>("natural");
+        QTest::addColumn<QSize>("drawn");
+        QTest::addColumn<QList<int>>("shown");   // the stored quarter at each quarter shown
+        QTest::addColumn<int>("tolerance");
+        QString missing, error;
+        auto row = [&](const char* tag, const QString& file, const QList<Step>& steps, const char* format, QSize natural,
+                       QSize drawn, QList<int> shown, int tolerance) {
+            make(file, steps, &missing, &error);
+            QTest::newRow(tag) << path(file) << missing << error << QByteArray(format) << natural << drawn << shown << tolerance;
+        };
+        const QList<int> upright{0, 1, 2, 3}, turnedRight{2, 0, 3, 1}, grey{0, 1, 2, 3};
+        const QSize q(96, 64), big(1200, 800), small(100, 67);
+        row("webp, lossy", "q.webp", {{"cwebp", {"-quiet", "-q", "95", "q.png", "-o", "q.webp"}}}, "webp", q, q, upright, 24);
+        row("webp, lossless", "l.webp", {{"cwebp", {"-quiet", "-lossless", "q.png", "-o", "l.webp"}}}, "webp", q, q, upright, 0);
+        row("webp, shrunk by the library", "big.webp", {{"cwebp", {"-quiet", "-q", "95", "big.png", "-o", "big.webp"}}}, "webp",
+            big, small, upright, 24);
+        row("webp animation: its first frame", "anim.webp",
+            {{"img2webp", {"-lossless", "q.png", "black.png", "-o", "anim.webp"}}}, "webp", q, q, upright, 0);
+        row("webp turned by its EXIF chunk", "six.webp",
+            {{"cwebp", {"-quiet", "-lossless", "q.png", "-o", "plain.webp"}},
+             {"webpmux", {"-set", "exif", "six.exif", "plain.webp", "-o", "six.webp"}}},
+            "webp", q.transposed(), q.transposed(), turnedRight, 0);
+        row("heic", "q.heic", {{"heif-enc", {"-q", "95", "q.png", "-o", "q.heic"}}}, "heic", q, q, upright, 30);
+        row("heic, shrunk", "big.heic", {{"heif-enc", {"-q", "90", "big.png", "-o", "big.heic"}}}, "heic", big, small,
+            upright, 30);
+        row("heic, its thumbnail large enough", "thumb.heic",
+            {{"heif-enc", {"-q", "90", "-t", "320", "big.png", "-o", "thumb.heic"}}}, "heic", big, small, upright, 30);
+        row("heic, its thumbnail too small", "thumb.heic", {}, "heic", big, QSize(485, 323), upright, 30);
+        row("avif", "q.avif", {{"heif-enc", {"-A", "-q", "95", "q.png", "-o", "q.avif"}}}, "avif", q, q, upright, 30);
+        row("tiff, 8 bits, LZW", "q.tif", {{"convert", {"q.png", "-compress", "lzw", "q.tif"}}}, "tiff", q, q, upright, 0);
+        row("tiff, 16 bits", "q16.tif", {{"convert", {"q.png", "-depth", "16", "q16.tif"}}}, "tiff", q, q, upright, 1);
+        row("tiff, CMYK", "cmyk.tif", {{"convert", {"q.png", "-colorspace", "CMYK", "cmyk.tif"}}}, "tiff", q, q, upright, 3);
+        row("tiff, 16-bit CMYK", "cmyk16.tif", {{"convert", {"q.png", "-depth", "16", "-colorspace", "CMYK", "cmyk16.tif"}}},
+            "tiff", q, q, upright, 3);
+        row("tiff, palette", "pal.tif", {{"convert", {"q.png", "-type", "Palette", "pal.tif"}}}, "tiff", q, q, upright, 0);
+        row("tiff, greyscale", "grey.tif", {{"convert", {"grey.png", "-type", "Grayscale", "grey.tif"}}}, "tiff", q, q,
+            {-1, -2, -3, -4}, 1);
+        row("tiff, tiles", "tiled.tif", {{"tiffcp", {"-t", "-w", "32", "-l", "16", "q.tif", "tiled.tif"}}}, "tiff", q, q,
+            upright, 0);
+        row("tiff, 16 bits in planes", "planes16.tif",
+            {{"convert", {"q.png", "-depth", "16", "-interlace", "plane", "-compress", "none", "planes16.tif"}}}, "tiff", q,
+            q, upright, 1);
+        // (tiffcp tiles 16-bit planes wrongly: its own reader shows them so.)
+        row("tiff, tiles in planes", "planes.tif",
+            {{"convert", {"q.png", "-interlace", "plane", "-compress", "none", "planes8.tif"}},
+             {"tiffcp", {"-t", "-w", "16", "-l", "16", "planes8.tif", "planes.tif"}}},
+            "tiff", q, q, upright, 0);
+        row("tiff, JPEG-compressed YCbCr", "ycc.tif",
+            {{"tiffcp", {"-c", "jpeg:95", "-r", "16", "q.tif", "ycc.tif"}}}, "tiff", q, q, upright, 30);
+        row("tiff, shrunk", "big.tif", {{"convert", {"big.png", "-compress", "zip", "big.tif"}}}, "tiff", big, small, upright, 0);
+        row("tiff turned by its Orientation tag", "six.tif",
+            {{"tiffcp", {"q.tif", "six.tif"}}, {"tiffset", {"-s", "274", "6", "six.tif"}}}, "tiff", q.transposed(),
+            q.transposed(), turnedRight, 0);
+        (void)grey;
+    }
+    void shows()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, missing);
+        QFETCH(QString, error);
+        QFETCH(QByteArray, format);
+        QFETCH(QSize, natural);
+        QFETCH(QSize, drawn);
+        QFETCH(QList<int>, shown);
+        QFETCH(int, tolerance);
+        if (!missing.isEmpty())
+            QSKIP(qPrintable(missing + " is missing (scripts/setup.sh installs it)"));
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        PictureFault fault = PictureFault::Damaged;
+        Picture p = loadPicture(file, &fault);
+        QCOMPARE(fault, PictureFault::None);
+        QCOMPARE(p.pixelSize(), natural);
+        QCOMPARE(p.prepare(drawn), PictureFault::None);
+        const QImage img = p.image();
+        QCOMPARE(img.size(), drawn);
+        for (int i = 0; i < 4; ++i) {
+            const QPoint at(drawn.width() / 4 + (i % 2) * drawn.width() / 2, drawn.height() / 4 + (i / 2) * drawn.height() / 2);
+            QColor expected = quarterColours[qAbs(shown[i]) % 4];
+            if (shown[i] < 0) {   // a greyscale picture of the quarters
+                const int g = qGray(quarterColours[-shown[i] - 1].rgb());
+                expected = QColor(g, g, g);
+            }
+            const QColor got = img.pixelColor(at);
+            QVERIFY2(near(got, expected, tolerance),
+                     qPrintable(QStringLiteral("at %1,%2: %3, not %4").arg(at.x()).arg(at.y()).arg(got.name(), expected.name())));
+        }
+        Q_UNUSED(format);
+    }
+
+    // A file cut short or garbled gives the loader's message; never a crash
+    // or a hang.
+    void damaged_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QString>("missing");
+        QTest::addColumn<QString>("how");
+        QString missing, error;
+        const QList<std::pair<const char*, QList<Step>>> sources = {
+            {"q.webp", {{"cwebp", {"-quiet", "-q", "95", "q.png", "-o", "q.webp"}}}},
+            {"lbig.webp", {{"cwebp", {"-quiet", "-lossless", "big.png", "-o", "lbig.webp"}}}},
+            {"q.heic", {{"heif-enc", {"-q", "95", "q.png", "-o", "q.heic"}}}},
+            {"q.avif", {{"heif-enc", {"-A", "-q", "95", "q.png", "-o", "q.avif"}}}},
+            {"q.tif", {{"convert", {"q.png", "-compress", "lzw", "q.tif"}}}},
+            {"tiled.tif", {{"tiffcp", {"-t", "-w", "32", "-l", "16", "q.tif", "tiled.tif"}}}},
+        };
+        for (const auto& [name, steps] : sources) {
+            make(name, steps, &missing, &error);
+            for (const char* how : {"cut", "garbled"})
+                QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(name, how))) << path(name) << missing << how;
+        }
+    }
+    void damaged()
+    {
+        QFETCH(QString, source);
+        QFETCH(QString, missing);
+        QFETCH(QString, how);
+        if (!missing.isEmpty())
+            QSKIP(qPrintable(missing + " is missing (scripts/setup.sh installs it)"));
+        QByteArray data = testpictures::readFile(source);
+        QVERIFY(data.size() > 100);
+        if (how == "cut") {
+            data.truncate(data.size() / 2);
+        } else {
+            // Past the first bytes that say what it is, everything is noise.
+            quint32 seed = 12345;
+            for (qsizetype i = 16; i < data.size(); ++i) {
+                seed = seed * 1103515245u + 12345u;
+                data[i] = char(seed >> 24);
+            }
+        }
+        const QString file = path(how + "-" + QFileInfo(source).fileName());
+        QVERIFY(testpictures::writeFile(file, data));
+        PictureFault fault = PictureFault::None;
+        Picture p = loadPicture(file, &fault);
+        if (fault == PictureFault::None)
+            fault = p.prepare(p.pixelSize());
+        QCOMPARE(fault, PictureFault::Damaged);
+    }
+};
+
+ZORVA_TEST_MAIN(TestMoreKinds, .title = "Zorva Photoframe", .major = 2002, .minor = 0, .revision = 0)
+#include "tst_morekinds.moc"
