@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Fuzzes the picture decoders: each family (jpeg, png, gif, bmp with icons,
-# wmf, emf; metafile: the metafile player on both kinds, stretched) for the
-# given seconds, starting from the seed corpus in tests/fuzz/corpus (each
+# webp, heif (HEIC and AVIF), tiff, wmf, emf; metafile: the metafile player
+# on both kinds, stretched) for the given seconds, starting from the seed corpus in tests/fuzz/corpus (each
 # seed is also run once whole; those in tests/fuzz/corpus/whole only so).
 # New finds go to build/fuzz/corpus/<family>, crashes to build/fuzz/crashes/.
 # Exits non-zero on the first finding.
@@ -12,7 +12,7 @@ cd "$(dirname "$0")/.."
 secs=${1:-10}
 shift || true
 families=("$@")
-[ ${#families[@]} -gt 0 ] || families=(jpeg png gif bmp wmf emf metafile)
+[ ${#families[@]} -gt 0 ] || families=(jpeg png gif bmp webp heif tiff wmf emf metafile)
 B=build/fuzz
 if [ ! -f "$B/build.ninja" ]; then
   cmake -S . -B "$B" -G Ninja -DZORVA_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
@@ -22,7 +22,7 @@ mkdir -p "$B/crashes"
 # 0 seconds: each file of the corpus once, no new inputs.
 # ci: about ten seconds a family on CI's machine, the same inputs every run
 # (a fixed seed and count, not a time), so a finding is one to look at, not luck.
-declare -A ci_runs=([jpeg]=60000 [png]=300000 [gif]=30000 [bmp]=2000 [wmf]=6000 [emf]=4000 [metafile]=900)
+declare -A ci_runs=([jpeg]=60000 [png]=300000 [gif]=30000 [bmp]=2000 [webp]=20000 [heif]=3000 [tiff]=20000 [wmf]=6000 [emf]=4000 [metafile]=900)
 for f in "${families[@]}"; do
   case "$secs" in
     0) runs="-runs=0" ;;

@@ -4,7 +4,7 @@
 // so that peak memory is its own.
 //
 //   bench_photoframe run [runs]     makes the picture, measures, prints ratios
-//   bench_photoframe make FILE      writes the 6000 x 4000 JPEG
+//   bench_photoframe make FILE [W H FORMAT]  writes the 6000 x 4000 JPEG, or W x H in FORMAT
 //   bench_photoframe viewer|viewer-cold|full|idle FILE   one measurement; prints ms
 //   bench_photoframe metafiles WMF EMF [runs]   the viewer on both against
 //                                   libwmf's wmf2gd on the WMF (bench/metafile)
@@ -58,21 +58,22 @@ private:
     QString m_file;
 };
 
-int makePicture(const QString& file)
+int makePicture(const QString& file, int width = 6000, int height = 4000, const char* format = "jpeg")
 {
     // A photograph-like picture: smooth light with fine texture, so that the
     // JPEG is of a camera's size rather than a flat colour's.
-    QImage img(6000, 4000, QImage::Format_RGB32);
+    QImage img(width, height, QImage::Format_RGB32);
     quint32 seed = 12345;
     for (int y = 0; y < img.height(); ++y) {
         auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
         for (int x = 0; x < img.width(); ++x) {
             seed = seed * 1664525u + 1013904223u;
             const int n = int(seed >> 27);   // 0..31
-            line[x] = qRgb((x * 255 / 6000 + n) & 0xFF, (y * 255 / 4000 + n) & 0xFF, ((x + y) * 255 / 10000 + n) & 0xFF);
+            line[x] = qRgb((x * 255 / width + n) & 0xFF, (y * 255 / height + n) & 0xFF,
+                           ((x + y) * 255 / (width + height) + n) & 0xFF);
         }
     }
-    return img.save(file, "jpeg", 90) ? 0 : 1;
+    return img.save(file, format, 90) ? 0 : 1;
 }
 
 // The same picture tagged Display P3 (as phones tag theirs): the profile, made
@@ -304,6 +305,55 @@ int runAll(int runs)
     std::printf("viewer peak memory: %.1f MB, %.1f MB above the empty viewer (target <= 12 MB); "
                 "decoder process peak %.1f MB (budget %d MB)\n",
                 viewer.selfMB, viewer.selfMB - idle.selfMB, viewer.childMB, Picture::AllocationLimitMB);
+
+    // The kinds phones and the web write, made by their own tools from a
+    // 12-megapixel picture, against vipsthumbnail on the same file.
+    const QString source = dir.filePath(QStringLiteral("photo12.png"));
+    const QString tinySource = dir.filePath(QStringLiteral("tiny.png"));
+    if (spawn({self, QStringLiteral("make"), source, QStringLiteral("4000"), QStringLiteral("3000"), QStringLiteral("png")}).status
+            != 0
+        || !QImage(16, 16, QImage::Format_RGB32).save(tinySource, "png"))
+        return 2;
+    struct Kind {
+        const char* name;
+        const char* suffix;
+        QStringList (*command)(const QString& from, const QString& to);
+    };
+    const Kind kinds[] = {
+        {"HEIC (heif-enc -q 90)", "heic",
+         [](const QString& from, const QString& to) {
+             return QStringList{QStringLiteral("heif-enc"), QStringLiteral("-q"), QStringLiteral("90"), from, QStringLiteral("-o"), to};
+         }},
+        {"WebP (cwebp -q 90)", "webp",
+         [](const QString& from, const QString& to) {
+             return QStringList{QStringLiteral("cwebp"), QStringLiteral("-quiet"), QStringLiteral("-q"), QStringLiteral("90"), from,
+                                QStringLiteral("-o"), to};
+         }},
+    };
+    for (const Kind& k : kinds) {
+        const QString file = dir.filePath(QStringLiteral("photo12.") + QLatin1String(k.suffix));
+        const QString tinyFile = dir.filePath(QStringLiteral("tiny.") + QLatin1String(k.suffix));
+        if (spawn(k.command(source, file)).status != 0 || spawn(k.command(tinySource, tinyFile)).status != 0) {
+            std::printf("%s: its tool did not run; skipped\n", k.name);
+            continue;
+        }
+        const QString out = dir.filePath(QStringLiteral("thumb12.jpg"));
+        const QStringList kVips{QStringLiteral("vipsthumbnail"), file, QStringLiteral("-s"), QStringLiteral("485x397"),
+                                QStringLiteral("-o"), out};
+        const QStringList kVipsTiny{QStringLiteral("vipsthumbnail"), tinyFile, QStringLiteral("-s"), QStringLiteral("485x397"),
+                                    QStringLiteral("-o"), dir.filePath(QStringLiteral("tiny-thumb12.jpg"))};
+        spawn({self, QStringLiteral("viewer"), file});   // warm the caches
+        const Summary kViewer = repeat(runs, {self, QStringLiteral("viewer"), file}, true);
+        const Summary kVipsRun = repeat(runs, kVips, false);
+        const Summary kVipsStart = repeat(runs, kVipsTiny, false);
+        const double kVipsWork = std::max(0.1, kVipsRun.ms - kVipsStart.ms);
+        std::printf("%s, 4000 x 3000, %.1f MB:\n", k.name, QFileInfo(file).size() / 1048576.0);
+        std::printf("%-34s %12.1f ms %11.1f MB  (decoder process peak %.1f MB)\n", "  viewer", kViewer.ms,
+                    kViewer.selfMB, kViewer.childMB);
+        std::printf("%-34s %12.1f ms %11.1f MB  (%.1f ms whole run, %.1f ms start-up)\n", "  vipsthumbnail", kVipsWork,
+                    kVipsRun.peakMB, kVipsRun.ms, kVipsStart.ms);
+        std::printf("  ratio viewer / vipsthumbnail: %.2f (target <= 0.8)\n", kViewer.ms / kVipsWork);
+    }
     return 0;
 }
 
@@ -393,6 +443,6 @@ int main(int argc, char** argv)
     }
     const QString file = QString::fromLocal8Bit(argv[2]);
     if (mode == QLatin1String("make"))
-        return makePicture(file);
+        return argc > 5 ? makePicture(file, std::atoi(argv[3]), std::atoi(argv[4]), argv[5]) : makePicture(file);
     return measure(mode, file, argc, argv);
 }

@@ -24,6 +24,9 @@ Info probeOne(Bytes b)
     case Kind::Png: return probePng(b);
     case Kind::Gif: return probeGif(b);
     case Kind::Bmp: return probeBmp(b);
+    case Kind::Webp: return probeWebp(b);
+    case Kind::Heic: return probeHeif(b);
+    case Kind::Tiff: return probeTiff(b);
     case Kind::Wmf: return probeWmf(b);
     case Kind::Emf: return probeEmf(b);
     default: return probeWithMetafiles(b);

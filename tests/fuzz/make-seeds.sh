@@ -7,7 +7,7 @@ cd "$(dirname "$0")"
 C=corpus
 # Inputs the fuzzer found (found-*, slow-*) are kept, as are those in
 # whole/ (run once whole, never cut and mutated); the rest is made anew.
-mkdir -p "$C"/{jpeg,png,gif,bmp,wmf,emf,metafile}
+mkdir -p "$C"/{jpeg,png,gif,bmp,wmf,emf,metafile,webp,heif,tiff}
 find "$C" -type f ! -name 'found-*' ! -name 'slow-*' -delete
 src() { convert -size "$1" gradient:red-blue -fill yellow -draw "circle 8,8 12,12" "$2"; }
 src 24x16 "$C/jpeg/baseline.jpg"
@@ -36,6 +36,31 @@ convert -size 13x7 gradient:red-blue -define bmp:subtype=RGB565 BMP:"$C/bmp/rgb5
 convert -size 12x6 gradient:red-blue BMP2:"$C/bmp/core.bmp"
 convert -size 16x16 gradient:red-blue \( +clone -resize 8x8 \) "$C/bmp/icon.ico"
 convert -size 32x32 gradient:red-blue -define icon:auto-resize=32 -define icon:format=png "$C/bmp/pngicon.ico" 2>/dev/null || true
+# WebP, HEIC, AVIF and TIFF by their own tools (from 24-bit PNGs: heif-enc's
+# AV1 encoder fails on palette ones).
+tmp=$(mktemp -d)
+src 24x16 PNG24:"$tmp/src.png"
+convert -size 13x7 gradient:red-blue -alpha set -channel A -evaluate set 50% PNG32:"$tmp/alpha.png"
+convert -size 24x16 xc:blue PNG24:"$tmp/blue.png"
+cwebp -quiet -q 80 "$tmp/src.png" -o "$C/webp/lossy.webp"
+cwebp -quiet -lossless "$tmp/src.png" -o "$C/webp/lossless.webp"
+cwebp -quiet -q 80 "$tmp/alpha.png" -o "$C/webp/alpha.webp"
+img2webp -lossy "$tmp/src.png" "$tmp/blue.png" -o "$C/webp/animated.webp" >/dev/null 2>&1
+printf 'II*\0\010\0\0\0\001\0\022\001\003\0\001\0\0\0\006\0\0\0\0\0\0\0' >"$tmp/six.exif"
+webpmux -set exif "$tmp/six.exif" "$C/webp/lossless.webp" -o "$C/webp/exif-turned.webp" >/dev/null 2>&1
+heif-enc -q 50 "$tmp/src.png" -o "$C/heif/plain.heic" >/dev/null
+heif-enc -q 50 "$tmp/alpha.png" -o "$C/heif/alpha.heic" >/dev/null
+heif-enc -A -q 50 "$tmp/src.png" -o "$C/heif/plain.avif" >/dev/null
+convert "$tmp/src.png" -compress lzw "$C/tiff/rgb.tif"
+convert "$tmp/src.png" -depth 16 -compress zip "$C/tiff/deep.tif"
+convert "$tmp/src.png" -colorspace CMYK "$C/tiff/cmyk.tif"
+convert "$tmp/src.png" -type Palette "$C/tiff/palette.tif"
+convert "$tmp/alpha.png" -compress RLE "$C/tiff/alpha.tif"
+convert "$tmp/src.png" -interlace plane "$C/tiff/planes.tif"
+tiffcp -t -w 16 -l 16 "$C/tiff/rgb.tif" "$C/tiff/tiled.tif"
+tiffcp -c jpeg "$C/tiff/rgb.tif" "$C/tiff/ycbcr.tif"
+convert -size 13x7 gradient:white-black -monochrome "$C/tiff/bilevel.tif"
+rm -rf "$tmp"
 # Metafiles: the scenes the tests draw; JPEGs with what ImageMagick does not
 # write (a camera's Exif orientation).
 tmp=$(mktemp -d)
