@@ -171,7 +171,7 @@ QString Form2::faultText(PictureFault fault, const QString& fileTitle)
         return QStringLiteral("The file \"%1\" could not be opened.").arg(fileTitle);
     case PictureFault::NotAPicture:
         return QStringLiteral("\"%1\" is not a picture that Zorva Photoframe can show. It shows bitmaps, icons, "
-                              "metafiles, JPEG, GIF and PNG pictures.")
+                              "metafiles, JPEG, GIF, PNG, WebP, HEIC, AVIF and TIFF pictures.")
             .arg(fileTitle);
     case PictureFault::Damaged:
         return QStringLiteral("The picture \"%1\" is damaged or incomplete and cannot be shown.").arg(fileTitle);

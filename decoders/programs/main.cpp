@@ -1,5 +1,6 @@
 // zorva-picture-decoder: reads one picture file from the loader and hands
-// back its pixels, inside a sandbox. Bitmaps, icons, JPEG, GIF, PNG.
+// back its pixels, inside a sandbox. Bitmaps, icons, JPEG, GIF, PNG,
+// WebP, HEIC, AVIF, TIFF.
 #include "decoders/programs/serve.h"
 
 int main()

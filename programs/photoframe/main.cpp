@@ -10,7 +10,7 @@ int main(int argc, char** argv)
     return zorva::runProgram(argc, argv, {.title = "Zorva Photoframe", .major = 2002, .minor = 0, .revision = 0},
                              {.summary = "View a picture, shrunk to fit its window and centred.",
                               .argument = "picture",
-                              .argumentHelp = "A picture file (bitmap, icon, metafile, JPEG, GIF or PNG) to show."},
+                              .argumentHelp = "A picture file (bitmap, icon, metafile, JPEG, GIF, PNG, WebP, HEIC, AVIF or TIFF) to show."},
                              [] {
         if (!zorva::programFiles().isEmpty())
             zorva::photoframe::setStartupPicture(zorva::programFiles().first());

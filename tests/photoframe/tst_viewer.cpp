@@ -4,6 +4,7 @@
 #include "testpictures.h"
 #include "metafiles.h"
 #include "stalls.h"
+#include "toolpictures.h"
 #include "photoframe/photoframe.h"
 #include "photoframe/viewer.h"
 
@@ -254,10 +255,10 @@ private slots:
         const QByteArray jpeg = readFile(file("source.jpg", solid(200, 100, Qt::blue), "jpeg"));
         QTest::newRow("empty file") << file("empty.jpg", QByteArray())
                                     << "\"empty.jpg\" is not a picture that Zorva Photoframe can show. It shows bitmaps, "
-                                       "icons, metafiles, JPEG, GIF and PNG pictures.";
+                                       "icons, metafiles, JPEG, GIF, PNG, WebP, HEIC, AVIF and TIFF pictures.";
         QTest::newRow("text file") << file("readme.txt", QByteArray("Just words, no pixels.\n"))
                                    << "\"readme.txt\" is not a picture that Zorva Photoframe can show. It shows bitmaps, "
-                                      "icons, metafiles, JPEG, GIF and PNG pictures.";
+                                      "icons, metafiles, JPEG, GIF, PNG, WebP, HEIC, AVIF and TIFF pictures.";
         QTest::newRow("truncated jpeg") << file("cut.jpg", jpeg.left(jpeg.size() * 2 / 3))
                                         << "The picture \"cut.jpg\" is damaged or incomplete and cannot be shown.";
         QTest::newRow("png claiming 50000 x 50000, no pixels") << file("bomb.png", pngClaiming(50000, 50000))
@@ -268,6 +269,26 @@ private slots:
                                                               << "The picture \"huge.png\" is too large to be shown.";
         QTest::newRow("truncated metafile") << file("cut.wmf", metafiles::scenes().first().wmf.left(60))
                                             << "The picture \"cut.wmf\" is damaged or incomplete and cannot be shown.";
+        // The newer kinds, written by their own tools and cut short.
+        QVERIFY(toolpictures::quarters(96, 64).save(m_dir.filePath("quarters.png")));
+        const struct {
+            const char* name;
+            QStringList command;
+        } tools[] = {{"cut.webp", {"cwebp", "-quiet", "quarters.png", "-o", "whole.webp"}},
+                     {"cut.heic", {"heif-enc", "quarters.png", "-o", "whole.heic"}},
+                     {"cut.avif", {"heif-enc", "-A", "quarters.png", "-o", "whole.avif"}},
+                     {"cut.tif", {"convert", "quarters.png", "-compress", "lzw", "whole.tif"}}};
+        for (const auto& t : tools) {
+            if (const QString missing = toolpictures::missingTool({t.command[0]}); !missing.isEmpty()) {
+                qInfo("%s is missing (scripts/setup.sh installs it): no row for %s", qPrintable(missing), t.name);
+                continue;
+            }
+            const QString error = toolpictures::run(m_dir.path(), t.command[0], t.command.mid(1));
+            QVERIFY2(error.isEmpty(), qPrintable(error));
+            const QByteArray whole = readFile(m_dir.filePath(t.command.last()));
+            QTest::newRow(t.name) << file(t.name, whole.left(whole.size() / 2))
+                                  << QStringLiteral("The picture \"%1\" is damaged or incomplete and cannot be shown.").arg(t.name);
+        }
         QTest::newRow("gone before it was read") << m_dir.filePath("vanished.png")
                                                  << "The file \"vanished.png\" could not be opened.";
     }
@@ -403,7 +424,7 @@ private slots:
         QTest::newRow("a picture") << file("started.png", solid(300, 200, Qt::blue), "png") << QString();
         QTest::newRow("not a picture") << file("started.txt", QByteArray("words"))
                                        << "\"started.txt\" is not a picture that "
-                                          "Zorva Photoframe can show. It shows bitmaps, icons, metafiles, JPEG, GIF and PNG pictures.";
+                                          "Zorva Photoframe can show. It shows bitmaps, icons, metafiles, JPEG, GIF, PNG, WebP, HEIC, AVIF and TIFF pictures.";
     }
     void fileFromTheCommandLine()
     {

@@ -6,6 +6,7 @@
 #include "platform/pictures/picture.h"
 
 #include <QTemporaryDir>
+#include <QtEndian>
 #include <QTest>
 
 using namespace zorva;
@@ -30,6 +31,97 @@ QByteArray exifOrientation(int orientation)
     QByteArray b("II*\0\x08\0\0\0\x01\0\x12\x01\x03\0\x01\0\0\0", 18);
     b.append(char(orientation)).append('\0').append(QByteArray(2, '\0')).append(QByteArray(4, '\0'));
     return b;
+}
+
+quint32 be32(const QByteArray& d, qsizetype at) { return qFromBigEndian<quint32>(d.constData() + at); }
+void setBe32(QByteArray& d, qsizetype at, quint32 v) { qToBigEndian(v, d.data() + at); }
+
+// Gives a HEIF file's primary picture the rotation (irot, quarter turns
+// anticlockwise) and mirror (imir: 0 about the upright axis, 1 about the
+// level one) of a phone's picture, in that order, by adding the properties
+// to its meta box; the data behind it moves, and its places with it. The
+// layout is heif-enc's: meta before mdat, one meta, pitm, iloc, iprp/ipco/ipma.
+QByteArray turnedHeif(QByteArray d, int irot, int imir)
+{
+    QByteArray props;
+    if (irot >= 0)
+        props += QByteArray("\0\0\0\x09irot", 8) + char(irot);
+    if (imir >= 0)
+        props += QByteArray("\0\0\0\x09imir", 8) + char(imir);
+    const int added = int(props.size()) / 9;
+    auto find = [&](qsizetype from, qsizetype end, const char* type) -> qsizetype {
+        for (qsizetype at = from; at + 8 <= end; at += be32(d, at))
+            if (d.mid(at + 4, 4) == type)
+                return at;
+            else if (be32(d, at) < 8)
+                break;
+        return -1;
+    };
+    const qsizetype meta = find(0, d.size(), "meta");
+    const qsizetype metaEnd = meta + be32(d, meta);
+    const qsizetype pitm = find(meta + 12, metaEnd, "pitm"), iloc = find(meta + 12, metaEnd, "iloc");
+    const qsizetype iprp = find(meta + 12, metaEnd, "iprp");
+    const qsizetype ipco = find(iprp + 8, iprp + be32(d, iprp), "ipco"), ipma = find(iprp + 8, iprp + be32(d, iprp), "ipma");
+    if (meta < 0 || pitm < 0 || iloc < 0 || ipco < 0 || ipma < 0 || d[pitm + 8] != 0 || d[ipma + 8] != 0 || (d[ipma + 11] & 1))
+        return {};
+    const quint16 primary = qFromBigEndian<quint16>(d.constData() + pitm + 12);
+    int first = 0;   // the new properties' numbers follow the existing ones
+    for (qsizetype at = ipco + 8; at < ipco + be32(d, ipco); at += be32(d, at))
+        ++first;
+    // ipma (version 0, 7-bit indices): the primary's count goes up, its new
+    // entries follow (marked essential).
+    QByteArray assoc;
+    for (int i = 0; i < added; ++i)
+        assoc += char(0x80 | (first + 1 + i));
+    qsizetype at = ipma + 16;
+    for (quint32 n = be32(d, ipma + 12); n--;) {
+        const quint16 item = qFromBigEndian<quint16>(d.constData() + at);
+        const int count = quint8(d[at + 2]);
+        if (item == primary) {
+            d[at + 2] = char(count + added);
+            d.insert(at + 3 + count, assoc);
+            break;
+        }
+        at += 3 + count;
+    }
+    d.insert(ipco + be32(d, ipco), props);
+    const int grown = int(props.size() + assoc.size());
+    setBe32(d, ipco, be32(d, ipco) + quint32(props.size()));
+    setBe32(d, ipma + (ipma > ipco ? props.size() : 0), be32(d, ipma + (ipma > ipco ? props.size() : 0)) + quint32(assoc.size()));
+    setBe32(d, iprp, be32(d, iprp) + quint32(grown));
+    setBe32(d, meta, be32(d, meta) + quint32(grown));
+    // iloc (before iprp, so not moved): file offsets of items in the file move.
+    const int version = quint8(d[iloc + 8]);
+    const int offSize = quint8(d[iloc + 12]) >> 4, lenSize = quint8(d[iloc + 12]) & 15, baseSize = quint8(d[iloc + 13]) >> 4;
+    const int indexSize = version ? quint8(d[iloc + 13]) & 15 : 0;
+    at = iloc + 14;
+    const quint32 items = version < 2 ? qFromBigEndian<quint16>(d.constData() + at) : be32(d, at);
+    at += version < 2 ? 2 : 4;
+    auto bump = [&](qsizetype where, int size) {
+        if (size == 4)
+            setBe32(d, where, be32(d, where) + quint32(grown));
+        else if (size == 8)
+            qToBigEndian(qFromBigEndian<quint64>(d.constData() + where) + quint64(grown), d.data() + where);
+    };
+    for (quint32 i = 0; i < items; ++i) {
+        at += version < 2 ? 2 : 4;
+        const int method = version ? quint8(d[at + 1]) & 15 : 0;
+        if (version)
+            at += 2;
+        at += 2;   // data reference
+        if (method == 0)
+            bump(at, baseSize);
+        at += baseSize;
+        const int extents = qFromBigEndian<quint16>(d.constData() + at);
+        at += 2;
+        for (int e = 0; e < extents; ++e) {
+            at += indexSize;
+            if (method == 0 && baseSize == 0)
+                bump(at, offSize);
+            at += offSize + lenSize;
+        }
+    }
+    return d;
 }
 
 } // namespace
@@ -69,6 +161,13 @@ private slots:
         black.fill(Qt::black);
         QVERIFY(black.save(path("black.png")));
         QVERIFY(testpictures::writeFile(path("six.exif"), exifOrientation(6)));
+        // A camera's JPEG of the quarters, stored as they are, with an EXIF
+        // orientation that says to turn them right.
+        QVERIFY(quarters(96, 64).save(path("plain.jpg"), "jpeg", 95));
+        QByteArray jpeg = testpictures::readFile(path("plain.jpg"));
+        const QByteArray exif = QByteArray("Exif\0\0", 6) + exifOrientation(6);
+        jpeg.insert(2, QByteArray("\xFF\xE1", 2) + char((exif.size() + 2) >> 8) + char((exif.size() + 2) & 0xFF) + exif);
+        QVERIFY(testpictures::writeFile(path("exif.jpg"), jpeg));
     }
 
     void shows_data()
@@ -105,6 +204,39 @@ private slots:
         row("heic, its thumbnail large enough", "thumb.heic",
             {{"heif-enc", {"-q", "90", "-t", "320", "big.png", "-o", "thumb.heic"}}}, "heic", big, small, upright, 30);
         row("heic, its thumbnail too small", "thumb.heic", {}, "heic", big, QSize(485, 323), upright, 30);
+        // Turned by the file's own properties (libheif applies them); an EXIF
+        // orientation beside them is not applied again.
+        struct Turn {
+            const char* tag;
+            int irot, imir;
+            bool sideways;
+            QList<int> shown;
+        };
+        for (const Turn& t : {Turn{"heic, irot a quarter turn anticlockwise", 1, -1, true, {1, 3, 0, 2}},
+                              Turn{"heic, irot half a turn", 2, -1, false, {3, 2, 1, 0}},
+                              Turn{"heic, irot a quarter turn clockwise", 3, -1, true, {2, 0, 3, 1}},
+                              Turn{"heic, imir about the upright axis", -1, 0, false, {1, 0, 3, 2}},
+                              Turn{"heic, imir about the level axis", -1, 1, false, {2, 3, 0, 1}},
+                              Turn{"heic, irot a quarter turn anticlockwise then imir", 1, 0, true, {3, 1, 2, 0}}}) {
+            const QString file = QStringLiteral("turn-%1-%2.heic").arg(t.irot).arg(t.imir);
+            make("q.heic", {{"heif-enc", {"-q", "95", "q.png", "-o", "q.heic"}}}, &missing, &error);
+            if (missing.isEmpty() && error.isEmpty()) {
+                const QByteArray turned = turnedHeif(testpictures::readFile(path("q.heic")), t.irot, t.imir);
+                if (turned.isEmpty())
+                    error = "heif-enc's file is not laid out as turnedHeif expects";
+                testpictures::writeFile(path(file), turned);
+            }
+            const QSize size = t.sideways ? q.transposed() : q;
+            QTest::newRow(t.tag) << path(file) << missing << error << QByteArray("heic") << size << size << t.shown << 30;
+        }
+        make("exif.heic", {{"heif-enc", {"-q", "95", "exif.jpg", "-o", "exif.heic"}}}, &missing, &error);
+        QTest::newRow("heic with an EXIF orientation alone: as stored")
+            << path("exif.heic") << missing << error << QByteArray("heic") << q << q << upright << 30;
+        if (missing.isEmpty() && error.isEmpty())
+            testpictures::writeFile(path("exif-irot.heic"), turnedHeif(testpictures::readFile(path("exif.heic")), 3, -1));
+        QTest::newRow("heic with irot and the same EXIF orientation: turned once")
+            << path("exif-irot.heic") << missing << error << QByteArray("heic") << q.transposed() << q.transposed()
+            << QList<int>{2, 0, 3, 1} << 30;
         row("avif", "q.avif", {{"heif-enc", {"-A", "-q", "95", "q.png", "-o", "q.avif"}}}, "avif", q, q, upright, 30);
         row("tiff, 8 bits, LZW", "q.tif", {{"convert", {"q.png", "-compress", "lzw", "q.tif"}}}, "tiff", q, q, upright, 0);
         row("tiff, 16 bits", "q16.tif", {{"convert", {"q.png", "-depth", "16", "q16.tif"}}}, "tiff", q, q, upright, 1);
