@@ -322,13 +322,13 @@ int runAll(int runs)
     const Kind kinds[] = {
         {"HEIC (heif-enc -q 90)", "heic",
          [](const QString& from, const QString& to) {
-             return QStringList{QStringLiteral("heif-enc"), QStringLiteral("-q"), QStringLiteral("90"), from, QStringLiteral("-o"), to};
-         }},
+        return QStringList{QStringLiteral("heif-enc"), QStringLiteral("-q"), QStringLiteral("90"), from, QStringLiteral("-o"), to};
+    }},
         {"WebP (cwebp -q 90)", "webp",
          [](const QString& from, const QString& to) {
-             return QStringList{QStringLiteral("cwebp"), QStringLiteral("-quiet"), QStringLiteral("-q"), QStringLiteral("90"), from,
-                                QStringLiteral("-o"), to};
-         }},
+        return QStringList{QStringLiteral("cwebp"), QStringLiteral("-quiet"), QStringLiteral("-q"), QStringLiteral("90"), from,
+                           QStringLiteral("-o"), to};
+    }},
     };
     for (const Kind& k : kinds) {
         const QString file = dir.filePath(QStringLiteral("photo12.") + QLatin1String(k.suffix));

@@ -37,8 +37,7 @@ quint32 be32(const QByteArray& d, qsizetype at) { return qFromBigEndian<quint32>
 void setBe32(QByteArray& d, qsizetype at, quint32 v) { qToBigEndian(v, d.data() + at); }
 
 // Gives a HEIF file's primary picture the rotation (irot, quarter turns
-// anticlockwise) and mirror (imir: 0 about the upright axis, 1 about the
-// level one) of a phone's picture, in that order, by adding the properties
+// anticlockwise) and mirror (imir, by its axis number) of a phone's picture, in that order, by adding the properties
 // to its meta box; the data behind it moves, and its places with it. The
 // layout is heif-enc's: meta before mdat, one meta, pitm, iloc, iprp/ipco/ipma.
 QByteArray turnedHeif(QByteArray d, int irot, int imir)
@@ -215,9 +214,9 @@ private slots:
         for (const Turn& t : {Turn{"heic, irot a quarter turn anticlockwise", 1, -1, true, {1, 3, 0, 2}},
                               Turn{"heic, irot half a turn", 2, -1, false, {3, 2, 1, 0}},
                               Turn{"heic, irot a quarter turn clockwise", 3, -1, true, {2, 0, 3, 1}},
-                              Turn{"heic, imir about the upright axis", -1, 0, false, {1, 0, 3, 2}},
-                              Turn{"heic, imir about the level axis", -1, 1, false, {2, 3, 0, 1}},
-                              Turn{"heic, irot a quarter turn anticlockwise then imir", 1, 0, true, {3, 1, 2, 0}}}) {
+                              Turn{"heic, imir 0: top to bottom, as libheif 1.15 reads it", -1, 0, false, {2, 3, 0, 1}},
+                              Turn{"heic, imir 1: left to right, as libheif 1.15 reads it", -1, 1, false, {1, 0, 3, 2}},
+                              Turn{"heic, irot a quarter turn anticlockwise then imir 0", 1, 0, true, {0, 2, 1, 3}}}) {
             const QString file = QStringLiteral("turn-%1-%2.heic").arg(t.irot).arg(t.imir);
             make("q.heic", {{"heif-enc", {"-q", "95", "q.png", "-o", "q.heic"}}}, &missing, &error);
             if (missing.isEmpty() && error.isEmpty()) {
