@@ -237,6 +237,11 @@ private slots:
             << path("exif-irot.heic") << missing << error << QByteArray("heic") << q.transposed() << q.transposed()
             << QList<int>{2, 0, 3, 1} << 30;
         row("avif", "q.avif", {{"heif-enc", {"-A", "-q", "95", "q.png", "-o", "q.avif"}}}, "avif", q, q, upright, 30);
+        // (Debian's heif-enc cannot write a 10-bit AVIF: its AV1 encoder stops.)
+        row("heic, 10 bits", "q10.heic",
+            {{"convert", {"q.png", "-depth", "16", "PNG48:q48.png"}},
+             {"heif-enc", {"-b", "10", "-q", "95", "q48.png", "-o", "q10.heic"}}},
+            "heic", q, q, upright, 30);
         row("tiff, 8 bits, LZW", "q.tif", {{"convert", {"q.png", "-compress", "lzw", "q.tif"}}}, "tiff", q, q, upright, 0);
         row("tiff, 16 bits", "q16.tif", {{"convert", {"q.png", "-depth", "16", "q16.tif"}}}, "tiff", q, q, upright, 1);
         row("tiff, CMYK", "cmyk.tif", {{"convert", {"q.png", "-colorspace", "CMYK", "cmyk.tif"}}}, "tiff", q, q, upright, 3);
