@@ -80,6 +80,8 @@ function(zorva_program target)
   cmake_parse_arguments(P "" "OUTPUT_NAME;DESKTOP;ICON;METAINFO" "LIBS" ${ARGN})
   add_executable(${target} main.cpp)
   target_link_libraries(${target} PRIVATE ${P_LIBS})
+  # Every program can print, through the module loaded at the first print.
+  add_dependencies(${target} zorva_print)
   if(P_OUTPUT_NAME)
     set_target_properties(${target} PROPERTIES OUTPUT_NAME "${P_OUTPUT_NAME}")
   endif()

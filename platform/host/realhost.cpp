@@ -3,7 +3,7 @@
 #include "platform/host/copy.h"
 #include "platform/host/copydialog.h"
 #include "platform/host/filedialog.h"
-#include "platform/host/printrender.h"
+#include "platform/host/printmodule.h"
 #include "platform/host/wait.h"
 #include "platform/host/windowstate.h"
 
@@ -18,17 +18,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QPrinter>
-#include <QPrinterInfo>
 #include <QPointer>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QUrl>
 #include <QVBoxLayout>
 
-#include <cerrno>
-#include <cstring>
-#include <sys/stat.h>
 
 namespace zorva {
 
@@ -178,61 +172,11 @@ void RealHost::openDocument(const QString& fileOrUrl)
     QDesktopServices::openUrl(documentUrl(fileOrUrl));
 }
 
-namespace {
-// The folder and those above it that are missing; on false, why names the
-// one that could not be made.
-bool makeFolder(const QString& dir, QString* why)
-{
-    const QString clean = QDir::cleanPath(QDir(dir).absolutePath());
-    for (qsizetype at = 1; at <= clean.size(); ++at) {
-        if (at < clean.size() && clean.at(at) != QLatin1Char('/'))
-            continue;
-        const QByteArray folder = QFile::encodeName(clean.left(at));
-        if (::mkdir(folder.constData(), 0777) == 0)
-            continue;
-        const int e = errno;
-        struct stat st{};
-        if (::stat(folder.constData(), &st) == 0 && S_ISDIR(st.st_mode))
-            continue;
-        *why = QStringLiteral("The folder %1 could not be made: %2")
-                   .arg(QDir::toNativeSeparators(clean.left(at)), QString::fromLocal8Bit(std::strerror(e == EEXIST ? ENOTDIR : e)));
-        return false;
-    }
-    return true;
-}
-} // namespace
-
 void RealHost::print(const PrintJob& job)
 {
-    QPrinter printer(QPrinter::HighResolution);
-    const QString title = m_title.trimmed();
-    const QPrinterInfo info = QPrinterInfo::defaultPrinter();
-    if (info.isNull()) {
-        // No printer here: the page is kept as a PDF file in the documents folder.
-        QString dir = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-        if (dir.isEmpty())
-            dir = QDir::homePath();
-        QString why;
-        const bool made = makeFolder(dir, &why);
-        const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh.mm.ss"));
-        QString pdf = QDir(dir).filePath(QStringLiteral("%1 %2.pdf").arg(title, stamp));
-        for (int n = 2; made && QFileInfo::exists(pdf); ++n)
-            pdf = QDir(dir).filePath(QStringLiteral("%1 %2 (%3).pdf").arg(title, stamp).arg(n));
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        if (!made || !writePdf(job, pdf, printer.pageLayout(), printer.resolution(), title, &why)) {
-            messageBox(QStringLiteral("No printer is set up, and the page could not be saved as %1.\n%2")
-                           .arg(QDir::toNativeSeparators(pdf), why),
-                       MsgError, m_title);
-            return;
-        }
-        messageBox(QStringLiteral("No printer is set up, so the page was saved as %1").arg(QDir::toNativeSeparators(pdf)),
-                   MsgInfo, m_title);
-        return;
-    }
-    printer.setPrinterName(info.printerName());
-    printer.setDocName(title);
-    if (renderPrintJob(job, printer) == 0)
-        messageBox(QStringLiteral("The document could not be printed."), MsgError, m_title);
+    const PrintOutcome outcome = printThroughModule(job, m_title.trimmed());
+    if (outcome.style != MsgOk)
+        messageBox(outcome.message, outcome.style, m_title);
 }
 
 void RealHost::setClipboardText(const QString& text)

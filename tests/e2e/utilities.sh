@@ -128,8 +128,11 @@ expect_front "$pc" "the print center"
 xdotool type --delay 20 "Printed from the Print Center"
 sleep 0.2
 shot utilities-printcenter
+# Qt Print Support comes with the print module, at the first print only.
+grep -q libQt6PrintSupport "/proc/$APP_PID/maps" && fail "printing was loaded before the first print"
 click_in "$pc" 368 280                   # Print
 wait_count "Zorva Homescape" 2 || fail "no message naming the printed file"
+grep -q zorva-print.so "/proc/$APP_PID/maps" || fail "the print went past the print module"
 pdf=$(ls "$HOME"/Documents/*.pdf 2>/dev/null | head -n1 || true)
 [ -n "$pdf" ] || fail "nothing was printed"
 pdftotext "$pdf" - | grep -q "Printed from the Print Center" || fail "the printed page lacks the text"

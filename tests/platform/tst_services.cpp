@@ -2,6 +2,7 @@
 #include "fakehost.h"
 #include "testmain.h"
 #include "platform/host/commands.h"
+#include "platform/host/printmodule.h"
 #include "platform/host/printrender.h"
 #include "platform/host/realhost.h"
 #include "platform/zorva.h"
@@ -358,6 +359,31 @@ private slots:
             QVERIFY2(m.text.contains(why), qPrintable(m.text));
             QCOMPARE(left, QStringList());   // no cut-off file, no file under another name
         }
+    }
+
+    // Printing is a module loaded at the first print: without it the user
+    // is told, and nothing else happens.
+    void printWithoutTheModule_data()
+    {
+        QTest::addColumn<QString>("module");
+        QTest::addColumn<QString>("told");
+        const QString folder = QFileInfo(printModulePath()).absolutePath();
+        QTest::newRow("not installed") << folder + "/absent/zorva-print.so" << "printing is not installed";
+        QTest::newRow("another library") << folder + "/libzorva-platform.so" << "is not the print module";
+    }
+    void printWithoutTheModule()
+    {
+        QFETCH(QString, module);
+        QFETCH(QString, told);
+        QVERIFY2(QFileInfo::exists(printModulePath()), qPrintable(printModulePath()));
+        setPrintModulePath(module);
+        RealHostTold host;
+        host.print(PrintJob{PrintItem{PrintItem::Kind::Text, QStringLiteral("a line"), 12, {}}});
+        setPrintModulePath({});
+        QCOMPARE(host.messages.size(), 1);
+        QCOMPARE(host.messages[0].style, int(MsgError));
+        QVERIFY2(host.messages[0].text.startsWith("The document could not be printed: "), qPrintable(host.messages[0].text));
+        QVERIFY2(host.messages[0].text.contains(told), qPrintable(host.messages[0].text));
     }
 
     void pageImageKeepsItsSizeOnDenseScreens()
