@@ -53,7 +53,7 @@ depends=$(field "$suite" Depends)
 echo "$ZORVA_SUITE_PACKAGE Depends: $depends"
 # The picture decoder's libraries; Debian's libheif1 (1.15) has its HEVC and
 # AV1 decoders built in and depends on libde265-0, libdav1d6 and libaom3 itself.
-for d in libqt6widgets6 libqt6gui6 libqt6svg6 libc6 qt6-wayland fonts-liberation2 libwebp7 libwebpdemux2 libheif1 libtiff6; do
+for d in libqt6widgets6 libqt6gui6 libqt6svg6 libqt6printsupport6 libc6 qt6-wayland fonts-liberation2 libwebp7 libwebpdemux2 libheif1 libtiff6; do
     has "$d" "$depends" || fail "$ZORVA_SUITE_PACKAGE: Depends lacks $d"
 done
 grep -qi webengine <<<"$depends" && fail "$ZORVA_SUITE_PACKAGE depends on the web engine"
@@ -78,6 +78,8 @@ done
 # The engine's module is in its own package only.
 grep -q 'zorva-browser\.so' <<<"$(contents "$suite")" && fail "$ZORVA_SUITE_PACKAGE holds the browser module"
 grep -q 'zorva-browser\.so' <<<"$(contents "$browser")" || fail "$ZORVA_BROWSER_PACKAGE lacks the browser module"
+# Printing is a module beside the platform library, in the suite's package.
+grep -q '/zorva/zorva-print\.so$' <<<"$(contents "$suite")" || fail "$ZORVA_SUITE_PACKAGE lacks the print module"
 
 root="$work/root"
 dpkg -x "$suite" "$root" || fail "dpkg -x failed"
