@@ -5,7 +5,6 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
-#include <QDBusConnection>
 #include <QFileInfo>
 #include <QFont>
 #include <QPalette>
@@ -13,7 +12,6 @@
 #include <QStyleFactory>
 #include <QRegularExpression>
 #include <cstdio>
-#include <thread>
 
 namespace zorva {
 
@@ -188,15 +186,6 @@ int runProgram(int argc, char** argv, const AppInfo& info, const CommandLine& cl
     QApplication::setQuitOnLastWindowClosed(false);
     applySuiteLook();
     app() = info;
-    // Qt's bridge to assistive tools connects to the session bus when the
-    // first window shows its controls, before the window is mapped. Made
-    // here on a thread of its own while that window is built, the
-    // connection is ready when the bridge asks for it. Only where the
-    // platform has the bridge: elsewhere nothing would use the bus.
-    std::jthread busEarly;
-    const QString platform = QGuiApplication::platformName();
-    if (platform == QLatin1String("xcb") || platform.startsWith(QLatin1String("wayland")))
-        busEarly = std::jthread([] { QDBusConnection::sessionBus(); });
 
     RealHost realHost(info.title);
     setHost(&realHost);
