@@ -12,8 +12,14 @@ namespace zorva::codecs {
 
 class Budget {
 public:
-    // The whole picture; past it the remaining records are skipped.
+    // The whole picture; past it the remaining records are skipped. The
+    // fuzzer's build runs ten to twenty times slower and wants many inputs a
+    // second: it gets a tenth, which still reaches every coarsening path.
+#ifdef ZORVA_FUZZ_BUDGET
+    static constexpr double Total = 5e5;
+#else
     static constexpr double Total = 5e6;
+#endif
     // One stroke's dashes; more are drawn solid.
     static constexpr double DashesPerStroke = 20000;
     // Edges given to one path boolean; a larger operand goes in as its bounds.

@@ -67,6 +67,7 @@ tmp=$(mktemp -d)
 cat >"$tmp/dump.cpp" <<'CPP'
 #include "jpegwriter.h"
 #include "metafiles.h"
+#include <QDir>
 #include <QFile>
 int main(int, char** argv)
 {
@@ -87,11 +88,15 @@ int main(int, char** argv)
     // instrumented, so its reads past the file stay unseen here; the player
     // keeps such records from it (tst_metafileplayer shows the reads).
     auto named = [](QString n) { return n.replace(' ', '-'); };
-    for (const auto& s : metafiles::costlyScenes()) {
-        QFile e(QString(argv[1]) + "/emf/costly-" + named(s.name) + ".emf");
-        e.open(QIODevice::WriteOnly);
-        e.write(s.emf);
-    }
+    // The costly ones are run once whole, not grown from: each costs seconds
+    // in the fuzzer's build, which would make the fixed CI run take an hour.
+    for (const char* family : {"emf", "metafile"})
+        for (const auto& s : metafiles::costlyScenes()) {
+            QDir().mkpath(QString(argv[1]) + "/whole/" + family);
+            QFile e(QString(argv[1]) + "/whole/" + family + "/costly-" + named(s.name) + ".emf");
+            e.open(QIODevice::WriteOnly);
+            e.write(s.emf);
+        }
     for (const auto& [name, bytes] : metafiles::shortLastRecords()) {
         QFile e(QString(argv[1]) + "/emf/short-last-" + named(name) + ".emf");
         e.open(QIODevice::WriteOnly);
