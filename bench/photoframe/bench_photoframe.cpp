@@ -8,6 +8,7 @@
 //   bench_photoframe viewer|viewer-cold|full|idle FILE   one measurement; prints ms
 //   bench_photoframe metafiles WMF EMF [runs]   the viewer on both against
 //                                   libwmf's wmf2gd on the WMF (bench/metafile)
+#include "colourpictures.h"
 #include "photoframe/photoframe.h"
 #include "photoframe/viewer.h"
 #include "platform/statements/program.h"
@@ -25,7 +26,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <fcntl.h>
-#include <lcms2.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -76,30 +76,14 @@ int makePicture(const QString& file, int width = 6000, int height = 4000, const 
     return img.save(file, format, 90) ? 0 : 1;
 }
 
-// The same picture tagged Display P3 (as phones tag theirs): the profile, made
-// with lcms2, in an APP2 marker after the start.
+// The same picture tagged Display P3 (as phones tag theirs), with the tests'
+// profile and marker writer.
 bool tagDisplayP3(const QString& from, const QString& to)
 {
-    const cmsCIExyY white{0.3127, 0.3290, 1};
-    const cmsCIExyYTRIPLE primaries{{0.680, 0.320, 1}, {0.265, 0.690, 1}, {0.150, 0.060, 1}};
-    const cmsFloat64Number srgb[5] = {2.4, 1 / 1.055, 0.055 / 1.055, 1 / 12.92, 0.04045};
-    cmsToneCurve* curve = cmsBuildParametricToneCurve(nullptr, 4, srgb);
-    cmsToneCurve* curves[3] = {curve, curve, curve};
-    cmsHPROFILE p = cmsCreateRGBProfile(&white, &primaries, curves);
-    cmsFreeToneCurve(curve);
-    cmsUInt32Number n = 0;
-    cmsSaveProfileToMem(p, nullptr, &n);
-    QByteArray icc(int(n), 0);
-    cmsSaveProfileToMem(p, icc.data(), &n);
-    cmsCloseProfile(p);
     QFile in(from), out(to);
     if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly))
         return false;
-    const QByteArray jpeg = in.readAll();
-    QByteArray marker("\xFF\xE2", 2);
-    const int length = 2 + 14 + int(icc.size());
-    marker.append(char(length >> 8)).append(char(length & 0xFF)).append("ICC_PROFILE", 12).append(char(1)).append(char(1));
-    return out.write(jpeg.left(2) + marker + icc + jpeg.mid(2)) > 0;
+    return out.write(testpictures::jpegTagged(in.readAll(), testpictures::displayP3())) > 0;
 }
 
 int measure(const QString& mode, const QString& file, int argc, char** argv)

@@ -1,5 +1,6 @@
 // Host-facing services: command lines, the printer, the time text.
 #include "fakehost.h"
+#include "smallhome.h"
 #include "testmain.h"
 #include "platform/host/commands.h"
 #include "platform/host/printmodule.h"
@@ -37,34 +38,6 @@ public:
     }
 };
 
-// A home folder on a file system of its own, of the given size, for as long
-// as it lives; where root may mount one.
-class SmallHome {
-public:
-    explicit SmallHome(const QByteArray& size, bool readOnly = false)
-        : m_oldHome(qgetenv("HOME")), m_oldConfig(qgetenv("XDG_CONFIG_HOME"))
-    {
-        m_ok = ::getuid() == 0
-            && ::mount("tmpfs", QFile::encodeName(m_dir.path()).constData(), "tmpfs", readOnly ? MS_RDONLY : 0,
-                       ("size=" + size).constData())
-                == 0;
-        qputenv("HOME", QFile::encodeName(m_dir.path()));
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_dir.filePath(".config")));
-    }
-    ~SmallHome()
-    {
-        qputenv("HOME", m_oldHome);
-        qputenv("XDG_CONFIG_HOME", m_oldConfig);
-        if (m_ok)
-            ::umount2(QFile::encodeName(m_dir.path()).constData(), MNT_DETACH);
-    }
-    bool ok() const { return m_ok; }
-    QString path() const { return m_dir.path(); }
-private:
-    QTemporaryDir m_dir;
-    QByteArray m_oldHome, m_oldConfig;
-    bool m_ok = false;
-};
 } // namespace
 
 class TestServices : public QObject {
@@ -316,7 +289,7 @@ private slots:
         QFETCH(bool, readOnly);
         if (!QPrinterInfo::defaultPrinter().isNull())
             QSKIP("a printer is set up here");
-        SmallHome home(size, readOnly);
+        test::SmallHome home(size, readOnly);
         if (!home.ok())
             QSKIP("needs root to mount a small file system");
         // Noise hardly compresses: three pages of it take about a megabyte.

@@ -1,5 +1,6 @@
 // The browser window on the real engine, against pages served over loopback.
 #include "fakehost.h"
+#include "smallhome.h"
 #include "loopback.h"
 #include "standin.h"
 #include "testmain.h"
@@ -71,31 +72,6 @@ double cpuSeconds()
     return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
-// A file system of its own, of the given size, read-only if asked, mounted
-// for as long as this lives; where root may mount one. HOME points there.
-class SmallMount {
-public:
-    SmallMount(const QByteArray& size, bool readOnly) : m_oldHome(qgetenv("HOME")), m_oldConfig(qgetenv("XDG_CONFIG_HOME"))
-    {
-        const QByteArray where = QFile::encodeName(m_dir.path());
-        m_ok = ::getuid() == 0 && ::mount("tmpfs", where.constData(), "tmpfs", readOnly ? MS_RDONLY : 0, ("size=" + size).constData()) == 0;
-        qputenv("HOME", where);
-        qputenv("XDG_CONFIG_HOME", where + "/.config");
-    }
-    ~SmallMount()
-    {
-        qputenv("HOME", m_oldHome);
-        qputenv("XDG_CONFIG_HOME", m_oldConfig);
-        if (m_ok)
-            ::umount2(QFile::encodeName(m_dir.path()).constData(), MNT_DETACH);
-    }
-    bool ok() const { return m_ok; }
-    QString path() const { return m_dir.path(); }
-private:
-    QTemporaryDir m_dir;
-    QByteArray m_oldHome, m_oldConfig;
-    bool m_ok = false;
-};
 
 // Every file in a folder, hidden ones too.
 QStringList filesIn(const QString& folder)
@@ -603,7 +579,7 @@ private slots:
     void failedDownloadsSaySo()
     {
         QFETCH(bool, readOnly);
-        SmallMount home("1m", readOnly);
+        test::SmallHome home("1m", readOnly);
         if (!home.ok())
             QSKIP("needs root to mount a small file system");
         server.routes.insert("/big.iso", {QByteArray(5 * 1024 * 1024, 'z'), "application/octet-stream", "Content-Disposition: attachment; filename=\"big.iso\"\r\n"});
