@@ -27,6 +27,7 @@
 
 #include <uemf.h>
 #include <uemf_safe.h>
+#include <uwmf.h>
 
 namespace zorva::codecs {
 
@@ -90,46 +91,11 @@ bool finite(const QTransform& t)
 
 // ---- the drawing state -----------------------------------------------------
 
-enum {
-    PS_SOLID = 0,
-    PS_DASH,
-    PS_DOT,
-    PS_DASHDOT,
-    PS_DASHDOTDOT,
-    PS_NULL,
-    PS_INSIDEFRAME,
-    PS_USERSTYLE,
-    PS_ALTERNATE
-};
-enum {
-    BS_SOLID = 0,
-    BS_NULL = 1,
-    BS_HATCHED = 2,
-    BS_PATTERN = 3,
-    BS_DIBPATTERN = 5,
-    BS_DIBPATTERNPT = 6
-};
-enum {
-    TA_UPDATECP = 1,
-    TA_RIGHT = 2,
-    TA_CENTER = 6,
-    TA_BOTTOM = 8,
-    TA_BASELINE = 24
-};
-enum {
-    ETO_OPAQUE = 2,
-    ETO_CLIPPED = 4
-};
-enum {
-    RGN_AND = 1,
-    RGN_OR,
-    RGN_XOR,
-    RGN_DIFF,
-    RGN_COPY
-};
+// ModifyWorldTransform's mode that sets the transform, which libUEMF leaves unnamed.
+constexpr uint32_t MwtSet = 4;
 
 struct Pen {
-    int style = PS_SOLID;       // the style's low bits
+    int style = U_PS_SOLID;     // the style's low bits
     int cap = 0, join = 0;      // GDI's end cap and join bits
     double width = 0;           // logical units; 0 is one device pixel
     bool cosmetic = true;
@@ -138,7 +104,7 @@ struct Pen {
 };
 
 struct Brush {
-    int style = BS_SOLID;
+    int style = U_BS_SOLID;
     QColor color = Qt::white;
     int hatch = 0;
     QImage pattern;
@@ -175,10 +141,10 @@ struct State {
     bool opaqueBk = true;
     int textAlign = 0;
     Qt::FillRule fill = Qt::OddEvenFill;
-    int rop2 = 13;
-    int mapMode = 1;
-    int arcDir = 1;   // counter-clockwise
-    int stretchMode = 1;
+    int rop2 = U_R2_COPYPEN;
+    int mapMode = U_MM_TEXT;
+    int arcDir = U_AD_COUNTERCLOCKWISE;
+    int stretchMode = U_STRETCH_ANDSCANS;
     double miterLimit = 10;
     QPointF winOrg{0, 0}, winExt{1, 1}, vpOrg{0, 0}, vpExt{1, 1};
     QTransform world;
@@ -187,16 +153,17 @@ struct State {
     uint64_t clipId = 0;                // which clip that is: 0 none
 };
 
+// `i`: a stock object's index, U_STOCK_OBJECT set.
 Brush stockBrush(uint32_t i)
 {
     Brush b;
     switch (i) {
-    case 0: b.color = Qt::white; break;
-    case 1: b.color = QColor(192, 192, 192); break;
-    case 2: b.color = QColor(128, 128, 128); break;
-    case 3: b.color = QColor(64, 64, 64); break;
-    case 4: b.color = Qt::black; break;
-    default: b.style = BS_NULL; break;
+    case U_WHITE_BRUSH: b.color = Qt::white; break;
+    case U_LTGRAY_BRUSH: b.color = QColor(192, 192, 192); break;
+    case U_GRAY_BRUSH: b.color = QColor(128, 128, 128); break;
+    case U_DKGRAY_BRUSH: b.color = QColor(64, 64, 64); break;
+    case U_BLACK_BRUSH: b.color = Qt::black; break;
+    default: b.style = U_BS_NULL; break;
     }
     return b;
 }
@@ -227,7 +194,7 @@ public:
             sx = m_picture.width() / m_s.winExt.x();
             sy = m_picture.height() / m_s.winExt.y();
             vpOrg = {0, 0};
-            if (m_s.mapMode == 7) {
+            if (m_s.mapMode == U_MM_ISOTROPIC) {
                 const double k = std::min(std::fabs(sx), std::fabs(sy));
                 sx = std::copysign(k, sx);
                 sy = std::copysign(k, sy);
@@ -235,16 +202,16 @@ public:
         } else {
             const double mm = 1.0 / m_pxPerMmX, mmY = 1.0 / m_pxPerMmY;
             switch (m_s.mapMode) {
-            case 2: sx = 0.1 / mm, sy = -0.1 / mmY; break;             // tenths of a millimetre
-            case 3: sx = 0.01 / mm, sy = -0.01 / mmY; break;           // hundredths
-            case 4: sx = 0.254 / mm, sy = -0.254 / mmY; break;         // hundredths of an inch
-            case 5: sx = 0.0254 / mm, sy = -0.0254 / mmY; break;       // thousandths
-            case 6: sx = 25.4 / 1440 / mm, sy = -25.4 / 1440 / mmY; break;   // twips
-            case 7:
-            case 8:
+            case U_MM_LOMETRIC: sx = 0.1 / mm, sy = -0.1 / mmY; break;
+            case U_MM_HIMETRIC: sx = 0.01 / mm, sy = -0.01 / mmY; break;
+            case U_MM_LOENGLISH: sx = 0.254 / mm, sy = -0.254 / mmY; break;
+            case U_MM_HIENGLISH: sx = 0.0254 / mm, sy = -0.0254 / mmY; break;
+            case U_MM_TWIPS: sx = 25.4 / 1440 / mm, sy = -25.4 / 1440 / mmY; break;
+            case U_MM_ISOTROPIC:
+            case U_MM_ANISOTROPIC:
                 sx = m_s.vpExt.x() / m_s.winExt.x();
                 sy = m_s.vpExt.y() / m_s.winExt.y();
-                if (m_s.mapMode == 7) {
+                if (m_s.mapMode == U_MM_ISOTROPIC) {
                     const double k = std::min(std::fabs(sx), std::fabs(sy));
                     sx = std::copysign(k, sx);
                     sy = std::copysign(k, sy);
@@ -334,22 +301,23 @@ public:
         case Object::PenKind: m_s.pen = o.pen; break;
         case Object::BrushKind: m_s.brush = o.brush; break;
         case Object::FontKind: m_s.font = o.font; break;
-        case Object::RegionKind: clipRegion(o.region, RGN_COPY, true); break;
+        case Object::RegionKind: clipRegion(o.region, U_RGN_COPY, true); break;
         default: break;
         }
     }
+    // `i`: a stock object's index, U_STOCK_OBJECT set.
     void selectStock(uint32_t i)
     {
-        if (i <= 5) {
+        if (i <= U_NULL_BRUSH) {
             m_s.brush = stockBrush(i);
-        } else if (i >= 6 && i <= 8) {
+        } else if (i >= U_WHITE_PEN && i <= U_NULL_PEN) {
             Pen p;
-            p.style = i == 8 ? PS_NULL : PS_SOLID;
-            p.color = i == 6 ? Qt::white : Qt::black;
+            p.style = i == U_NULL_PEN ? U_PS_NULL : U_PS_SOLID;
+            p.color = i == U_WHITE_PEN ? Qt::white : Qt::black;
             m_s.pen = p;
-        } else if (i >= 10 && i <= 17 && i != 15) {
+        } else if (i >= U_OEM_FIXED_FONT && i <= U_DEFAULT_GUI_FONT && i != U_DEFAULT_PALETTE) {
             m_s.font = Font{};
-            if (i == 10 || i == 11 || i == 16)
+            if (i == U_OEM_FIXED_FONT || i == U_ANSI_FIXED_FONT || i == U_SYSTEM_FIXED_FONT)
                 m_s.font.face = QStringLiteral("Courier New");
         }
     }
@@ -397,7 +365,7 @@ public:
     }
     void widenPath()
     {
-        if (m_s.pen.style == PS_NULL)
+        if (m_s.pen.style == U_PS_NULL)
             return;
         QPainterPathStroker st;
         st.setWidth(std::max(1.0, m_s.pen.width));
@@ -405,8 +373,8 @@ public:
     }
 
     // -- clipping, in picture pixels --
-    void intersectClip(const QRectF& logical) { clipTo(mapped(logical), RGN_AND); }
-    void excludeClip(const QRectF& logical) { clipTo(mapped(logical), RGN_DIFF); }
+    void intersectClip(const QRectF& logical) { clipTo(mapped(logical), U_RGN_AND); }
+    void excludeClip(const QRectF& logical) { clipTo(mapped(logical), U_RGN_DIFF); }
     void clipDevice(const QPainterPath& device, int mode) { clipTo(m_device.map(device), mode); }
     void clipRegion(const QPainterPath& logical, int mode, bool logicalUnits)
     {
@@ -547,7 +515,7 @@ public:
         };
         const double a0 = angle(start), a1 = angle(end);
         double sweep = a1 - a0;
-        if (m_s.arcDir == 1) {   // counter-clockwise as seen
+        if (m_s.arcDir == U_AD_COUNTERCLOCKWISE) {   // as seen
             while (sweep <= 0)
                 sweep += 360;
         } else {
@@ -555,7 +523,7 @@ public:
                 sweep -= 360;
         }
         if (std::fabs(a1 - a0) < 1e-9)
-            sweep = m_s.arcDir == 1 ? 360 : -360;
+            sweep = m_s.arcDir == U_AD_COUNTERCLOCKWISE ? 360 : -360;
         QPainterPath path;
         if (kind == Pie) {
             path.moveTo(c);
@@ -602,11 +570,11 @@ public:
         QPainterPath path;
         path.addRect(r.normalized());
         switch (rop) {
-        case 0x00000042: fillWith(path, QBrush(Qt::black)); break;
-        case 0x00FF0062: fillWith(path, QBrush(Qt::white)); break;
-        case 0x00AA0029: break;   // the destination as it is
+        case U_BLACKNESS: fillWith(path, QBrush(Qt::black)); break;
+        case U_WHITENESS: fillWith(path, QBrush(Qt::white)); break;
+        case U_NOOP: break;
         default:
-            if (m_s.brush.style != BS_NULL)
+            if (m_s.brush.style != U_BS_NULL)
                 fillWith(path, brush());
         }
     }
@@ -687,7 +655,7 @@ private:
         // Booleans of many edges cost more than they show: the larger
         // operand goes in as its bounds.
         QPainterPath with = picturePath;
-        if (mode != RGN_COPY && cur.elementCount() + with.elementCount() > Budget::BooleanEdges) {
+        if (mode != U_RGN_COPY && cur.elementCount() + with.elementCount() > Budget::BooleanEdges) {
             QPainterPath& larger = cur.elementCount() > with.elementCount() ? cur : with;
             const QRectF bounds = larger.boundingRect();
             larger = QPainterPath();
@@ -695,11 +663,11 @@ private:
         }
         m_budget.spend(10.0 * (cur.elementCount() + with.elementCount()));
         switch (mode) {
-        case RGN_AND: m_s.clip = cur.intersected(with); break;
-        case RGN_OR: m_s.clip = cur.united(with); break;
-        case RGN_XOR: m_s.clip = cur.united(with).subtracted(cur.intersected(with)); break;
-        case RGN_DIFF: m_s.clip = cur.subtracted(with); break;
-        case RGN_COPY: m_s.clip = with; break;
+        case U_RGN_AND: m_s.clip = cur.intersected(with); break;
+        case U_RGN_OR: m_s.clip = cur.united(with); break;
+        case U_RGN_XOR: m_s.clip = cur.united(with).subtracted(cur.intersected(with)); break;
+        case U_RGN_DIFF: m_s.clip = cur.subtracted(with); break;
+        case U_RGN_COPY: m_s.clip = with; break;
         default: return;
         }
         m_s.clipId = ++m_clips;
@@ -725,15 +693,16 @@ private:
     {
         const Brush& b = m_s.brush;
         switch (b.style) {
-        case BS_NULL: return Qt::NoBrush;
-        case BS_HATCHED: {
+        case U_BS_NULL: return Qt::NoBrush;
+        case U_BS_HATCHED: {
+            // U_HS_HORIZONTAL to U_HS_DIAGCROSS.
             static const Qt::BrushStyle hatch[] = {Qt::HorPattern, Qt::VerPattern, Qt::FDiagPattern,
                                                    Qt::BDiagPattern, Qt::CrossPattern, Qt::DiagCrossPattern};
-            return QBrush(b.color, b.hatch >= 0 && b.hatch < 6 ? hatch[b.hatch] : Qt::SolidPattern);
+            return QBrush(b.color, b.hatch >= U_HS_HORIZONTAL && b.hatch <= U_HS_DIAGCROSS ? hatch[b.hatch] : Qt::SolidPattern);
         }
-        case BS_PATTERN:
-        case BS_DIBPATTERN:
-        case BS_DIBPATTERNPT:
+        case U_BS_PATTERN:
+        case U_BS_DIBPATTERN:
+        case U_BS_DIBPATTERNPT:
             if (!b.pattern.isNull())
                 return QBrush(b.pattern);
             return QBrush(b.color);
@@ -744,7 +713,7 @@ private:
     QPen pen(const QTransform& t) const
     {
         const Pen& p = m_s.pen;
-        if (p.style == PS_NULL)
+        if (p.style == U_PS_NULL)
             return Qt::NoPen;
         const double scale = std::sqrt(std::fabs(t.determinant()));
         // A line is never thinner than a pixel.
@@ -754,13 +723,13 @@ private:
         q.setWidthF(hairline ? 1.0 : std::min(p.width, 8.0 * (m_picture.width() + m_picture.height()) / scale));
         const double w = hairline ? 1.0 : q.widthF();
         switch (p.cap) {
-        case 0x100: q.setCapStyle(Qt::SquareCap); break;
-        case 0x200: q.setCapStyle(Qt::FlatCap); break;
+        case U_PS_ENDCAP_SQUARE: q.setCapStyle(Qt::SquareCap); break;
+        case U_PS_ENDCAP_FLAT: q.setCapStyle(Qt::FlatCap); break;
         default: q.setCapStyle(Qt::RoundCap);
         }
         switch (p.join) {
-        case 0x1000: q.setJoinStyle(Qt::BevelJoin); break;
-        case 0x2000:
+        case U_PS_JOIN_BEVEL: q.setJoinStyle(Qt::BevelJoin); break;
+        case U_PS_JOIN_MITER:
             q.setJoinStyle(Qt::MiterJoin);
             q.setMiterLimit(std::clamp(m_s.miterLimit, 1.0, 100.0));
             break;
@@ -769,12 +738,12 @@ private:
         // Dashes: a hairline's in device pixels, a wide pen's in its widths.
         QList<qreal> dashes;
         switch (p.style) {
-        case PS_DASH: dashes = hairline ? QList<qreal>{18, 6} : QList<qreal>{3, 1}; break;
-        case PS_DOT: dashes = hairline ? QList<qreal>{3, 3} : QList<qreal>{1, 1}; break;
-        case PS_DASHDOT: dashes = hairline ? QList<qreal>{9, 6, 3, 6} : QList<qreal>{3, 1, 1, 1}; break;
-        case PS_DASHDOTDOT: dashes = hairline ? QList<qreal>{9, 3, 3, 3, 3, 3} : QList<qreal>{3, 1, 1, 1, 1, 1}; break;
-        case PS_ALTERNATE: dashes = {1, 1}; break;
-        case PS_USERSTYLE: {
+        case U_PS_DASH: dashes = hairline ? QList<qreal>{18, 6} : QList<qreal>{3, 1}; break;
+        case U_PS_DOT: dashes = hairline ? QList<qreal>{3, 3} : QList<qreal>{1, 1}; break;
+        case U_PS_DASHDOT: dashes = hairline ? QList<qreal>{9, 6, 3, 6} : QList<qreal>{3, 1, 1, 1}; break;
+        case U_PS_DASHDOTDOT: dashes = hairline ? QList<qreal>{9, 3, 3, 3, 3, 3} : QList<qreal>{3, 1, 1, 1, 1, 1}; break;
+        case U_PS_ALTERNATE: dashes = {1, 1}; break;
+        case U_PS_USERSTYLE: {
             // Logical lengths, in units of the drawn width.
             const double unit = hairline ? 1.0 / std::max(scale, 1e-9) : w;
             double total = 0;
@@ -792,7 +761,7 @@ private:
         default: break;
         }
         if (!dashes.isEmpty()) {
-            if (q.capStyle() != Qt::FlatCap && !hairline && p.style != PS_USERSTYLE)
+            if (q.capStyle() != Qt::FlatCap && !hairline && p.style != U_PS_USERSTYLE)
                 q.setCapStyle(Qt::FlatCap);
             q.setDashPattern(dashes);
         }
@@ -804,10 +773,10 @@ private:
         m_p->setBackgroundMode(m_s.opaqueBk ? Qt::OpaqueMode : Qt::TransparentMode);
         m_p->setBackground(m_s.bkColor);
         switch (m_s.rop2) {
-        case 1: m_p->setCompositionMode(QPainter::CompositionMode_SourceOver); break;   // black: see draw()
-        case 7: m_p->setCompositionMode(QPainter::RasterOp_SourceXorDestination); break;
-        case 9: m_p->setCompositionMode(QPainter::RasterOp_SourceAndDestination); break;
-        case 15: m_p->setCompositionMode(QPainter::RasterOp_SourceOrDestination); break;
+        case U_R2_BLACK: m_p->setCompositionMode(QPainter::CompositionMode_SourceOver); break;   // see draw()
+        case U_R2_XORPEN: m_p->setCompositionMode(QPainter::RasterOp_SourceXorDestination); break;
+        case U_R2_MASKPEN: m_p->setCompositionMode(QPainter::RasterOp_SourceAndDestination); break;
+        case U_R2_MERGEPEN: m_p->setCompositionMode(QPainter::RasterOp_SourceOrDestination); break;
         default: m_p->setCompositionMode(QPainter::CompositionMode_SourceOver);
         }
     }
@@ -820,7 +789,7 @@ private:
             measure(path.boundingRect());
             return;
         }
-        if (m_s.rop2 == 11)   // leaves the picture as it is
+        if (m_s.rop2 == U_R2_NOP)
             return;
         m_budget.spend(path.elementCount() + Budget::areaCost(t.mapRect(path.boundingRect()), pictureRect()));
         prepare(t);
@@ -837,20 +806,20 @@ private:
             measure(path.boundingRect());
             return;
         }
-        if (m_s.rop2 == 11)
+        if (m_s.rop2 == U_R2_NOP)
             return;
         m_budget.spend(path.elementCount() + (fill ? Budget::areaCost(t.mapRect(path.boundingRect()), pictureRect()) : 0));
         prepare(t);
-        if (fill && m_s.brush.style != BS_NULL) {
+        if (fill && m_s.brush.style != U_BS_NULL) {
             QBrush b = brush();
-            if (m_s.rop2 == 1 || m_s.rop2 == 16)
-                b = QBrush(m_s.rop2 == 1 ? Qt::black : Qt::white);
+            if (m_s.rop2 == U_R2_BLACK || m_s.rop2 == U_R2_WHITE)
+                b = QBrush(m_s.rop2 == U_R2_BLACK ? Qt::black : Qt::white);
             m_p->fillPath(path, b);
         }
-        if (stroke && m_s.pen.style != PS_NULL) {
+        if (stroke && m_s.pen.style != U_PS_NULL) {
             QPen q = m_budget.dashed(pen(t), path, t);
-            if (m_s.rop2 == 1 || m_s.rop2 == 16)
-                q.setColor(m_s.rop2 == 1 ? Qt::black : Qt::white);
+            if (m_s.rop2 == U_R2_BLACK || m_s.rop2 == U_R2_WHITE)
+                q.setColor(m_s.rop2 == U_R2_BLACK ? Qt::black : Qt::white);
             if (Budget::farBeyond(t.mapRect(path.boundingRect()), pictureRect()))
                 strokeWithin(path, t, q);
             else
@@ -895,13 +864,13 @@ void Player::text(QPointF ref, const QString& str, const std::vector<double>& dx
     const QTransform t = full();
     if (!finite(t))
         return;
-    if (m_s.textAlign & TA_UPDATECP)
+    if (m_s.textAlign & U_TA_UPDATECP)
         ref = m_s.cur;
     if (!m_p) {
         measure(QRectF(ref, QSizeF(0, 0)));
         return;
     }
-    if (m_s.rop2 == 11)
+    if (m_s.rop2 == U_R2_NOP)
         return;
     // Text is drawn upright in picture pixels, whichever way the logical axes run.
     const double sx = std::hypot(t.m11(), t.m12()), sy = std::hypot(t.m21(), t.m22());
@@ -943,23 +912,24 @@ void Player::text(QPointF ref, const QString& str, const std::vector<double>& dx
     } else {
         width = m.horizontalAdvance(str);
     }
-    const int h = m_s.textAlign & 6, v = m_s.textAlign & 24;
-    const double left = h == TA_CENTER ? -width / 2
-        : h == TA_RIGHT                ? -width
-                                       : 0;
-    const double base = v == TA_BASELINE ? 0
-        : v == TA_BOTTOM                 ? -m.descent()
-                                         : m.ascent();
+    // The horizontal bits (U_TA_CENTER holds U_TA_RIGHT's) and the vertical.
+    const int h = m_s.textAlign & U_TA_CENTER, v = m_s.textAlign & U_TA_BASELINE;
+    const double left = h == U_TA_CENTER ? -width / 2
+        : h == U_TA_RIGHT                ? -width
+                                         : 0;
+    const double base = v == U_TA_BASELINE ? 0
+        : v == U_TA_BOTTOM                 ? -m.descent()
+                                           : m.ascent();
     const QPointF origin = t.map(ref);
-    if (rect && (options & (ETO_OPAQUE | ETO_CLIPPED))) {
+    if (rect && (options & (U_ETO_OPAQUE | U_ETO_CLIPPED))) {
         QPainterPath r;
         r.addRect(rect->normalized());
-        if (options & ETO_OPAQUE) {
+        if (options & U_ETO_OPAQUE) {
             m_p->setTransform(t);
             m_p->setCompositionMode(QPainter::CompositionMode_SourceOver);
             m_p->fillPath(r, m_s.bkColor);
         }
-        if (options & ETO_CLIPPED) {
+        if (options & U_ETO_CLIPPED) {
             m_p->save();
             m_p->setTransform(t);
             m_p->setClipPath(r, m_s.clip ? Qt::IntersectClip : Qt::ReplaceClip);
@@ -987,9 +957,9 @@ void Player::text(QPointF ref, const QString& str, const std::vector<double>& dx
     } else {
         m_p->drawText(QPointF(left, base), str);
     }
-    if (rect && (options & ETO_CLIPPED))
+    if (rect && (options & U_ETO_CLIPPED))
         m_p->restore();
-    if (m_s.textAlign & TA_UPDATECP)
+    if (m_s.textAlign & U_TA_UPDATECP)
         m_s.cur = QPointF(ref.x() + (sx > 0 ? width / sx : 0), ref.y());
 }
 
@@ -1015,12 +985,12 @@ void Player::bitmap(QRectF dest, const QImage& img, QRectF src, uint32_t rop, do
     m_p->setTransform(place);
     m_p->setOpacity(std::clamp(opacity, 0.0, 1.0));
     const bool shrinking = std::fabs(place.m11()) < 1 || std::fabs(place.m22()) < 1;
-    m_p->setRenderHint(QPainter::SmoothPixmapTransform, shrinking || m_s.stretchMode == 4);
+    m_p->setRenderHint(QPainter::SmoothPixmapTransform, shrinking || m_s.stretchMode == U_STRETCH_HALFTONE);
     switch (rop) {
-    case 0x008800C6: m_p->setCompositionMode(QPainter::RasterOp_SourceAndDestination); break;
-    case 0x00EE0086: m_p->setCompositionMode(QPainter::RasterOp_SourceOrDestination); break;
-    case 0x00660046: m_p->setCompositionMode(QPainter::RasterOp_SourceXorDestination); break;
-    case 0x00330008: m_p->setCompositionMode(QPainter::RasterOp_NotSource); break;
+    case U_SRCAND: m_p->setCompositionMode(QPainter::RasterOp_SourceAndDestination); break;
+    case U_SRCPAINT: m_p->setCompositionMode(QPainter::RasterOp_SourceOrDestination); break;
+    case U_SRCINVERT: m_p->setCompositionMode(QPainter::RasterOp_SourceXorDestination); break;
+    case U_NOTSRCCOPY: m_p->setCompositionMode(QPainter::RasterOp_NotSource); break;
     default: m_p->setCompositionMode(QPainter::CompositionMode_SourceOver);
     }
     m_p->drawImage(src.topLeft(), img, src);
@@ -1049,17 +1019,17 @@ Dib readDib(const Rec& r, size_t bmiAt, size_t bitsAt, size_t bitsLen, QSizeF ne
     if (!r.has(bmiAt, 16))
         return out;
     const uint32_t header = r.u32(bmiAt);
-    const uint32_t compression = header >= 40 ? r.u32(bmiAt + 16) : 0;
+    const uint32_t compression = header >= U_SIZE_BITMAPINFOHEADER ? r.u32(bmiAt + 16) : U_BI_RGB;
     // JPEG and PNG inside a bitmap header.
-    if (compression == 4 || compression == 5) {
+    if (compression == U_BI_JPEG || compression == U_BI_PNG) {
         if (!bitsAt || !r.has(bitsAt, bitsLen))
             return out;
         const Bytes inner{r.p + bitsAt, bitsLen};
-        const Info info = compression == 4 ? probeJpeg(inner) : probePng(inner);
+        const Info info = compression == U_BI_JPEG ? probeJpeg(inner) : probePng(inner);
         if (info.fault != Fault::None)
             return out;
         const uint32_t w = fitTo(needed.width(), info.width), h = fitTo(needed.height(), info.height);
-        Image img = compression == 4 ? decodeJpeg(inner, w, h) : decodePng(inner, w, h);
+        Image img = compression == U_BI_JPEG ? decodeJpeg(inner, w, h) : decodePng(inner, w, h);
         if (img.fault != Fault::None)
             return out;
         out.width = info.width;
@@ -1073,7 +1043,7 @@ Dib readDib(const Rec& r, size_t bmiAt, size_t bitsAt, size_t bitsLen, QSizeF ne
         return out;
     }
     // Shrunk when it is much larger than where it goes.
-    const bool core = header == 12;
+    const bool core = header == U_SIZE_BITMAPCOREHEADER;
     const int64_t ownW = core ? r.u16(bmiAt + 4) : std::llabs(int64_t(r.i32(bmiAt + 4)));
     const int64_t ownH = core ? r.u16(bmiAt + 6) : std::llabs(int64_t(r.i32(bmiAt + 8)));
     const uint32_t tw = fitTo(needed.width(), ownW), th = fitTo(needed.height(), ownH);
@@ -1175,11 +1145,11 @@ QPainterPath regionRects(const Rec& r, size_t at, size_t len)
 Pen makePen(uint32_t style, double width, uint32_t color, bool extended)
 {
     Pen p;
-    p.style = int(style & 0xF);
-    p.cap = int(style & 0xF00);
-    p.join = int(style & 0xF000);
+    p.style = int(style & U_PS_STYLE_MASK);
+    p.cap = int(style & U_PS_ENDCAP_MASK);
+    p.join = int(style & U_PS_JOIN_MASK);
     p.width = width;
-    p.cosmetic = width <= 0 || (extended && !(style & 0x10000));
+    p.cosmetic = width <= 0 || (extended && !(style & U_PS_GEOMETRIC));
     p.color = colorref(color);
     return p;
 }
@@ -1216,12 +1186,12 @@ bool playEmf(Bytes b, Player& pl)
             return false;
         const Rec rec{b.data + at, size};
         at += size;
-        if (type == 14)   // end of file
+        if (type == U_EMR_EOF)
             return true;
         // A type no writer ever wrote is not a record: the file is damaged.
-        if (type == 0 || type > 122)
+        if (type < U_EMR_MIN || type > U_EMR_MAX)
             return false;
-        if (type == 1 && at != size)
+        if (type == U_EMR_HEADER && at != size)
             continue;   // a second header
         // Past its budget the picture is returned as drawn so far.
         if (pl.budget().exhausted())
@@ -1233,41 +1203,45 @@ bool playEmf(Bytes b, Player& pl)
             continue;
         // libUEMF's own checks of every count and offset the record holds.
         if (!clipReset && !U_emf_record_safe(reinterpret_cast<const char*>(rec.p))) {
-            if (type == 1)
+            if (type == U_EMR_HEADER)
                 return false;
             continue;
         }
         State& s = pl.s();
         auto pt = [&](size_t o) { return QPointF(rec.i32(o), rec.i32(o + 4)); };
         switch (type) {
-        case 1: {
+        case U_EMR_HEADER: {
             // The description must lie in the header, as its count says.
             const uint32_t chars = rec.u32(60), offset = rec.u32(64);
             if (chars && (offset > size || chars > (size - offset) / 2))
                 return false;
             break;
         }
-        case 2:
-        case 3:
-        case 4:
-        case 5:
-        case 6:
-        case 85:
-        case 86:
-        case 87:
-        case 88:
-        case 89: {
-            const bool small = type >= 85;
-            const uint32_t kind = small ? type - 83 : type;   // 2..6
+        case U_EMR_POLYBEZIER:
+        case U_EMR_POLYGON:
+        case U_EMR_POLYLINE:
+        case U_EMR_POLYBEZIERTO:
+        case U_EMR_POLYLINETO:
+        case U_EMR_POLYBEZIER16:
+        case U_EMR_POLYGON16:
+        case U_EMR_POLYLINE16:
+        case U_EMR_POLYBEZIERTO16:
+        case U_EMR_POLYLINETO16: {
+            const bool small = type >= U_EMR_POLYBEZIER16;
+            const bool closed = type == U_EMR_POLYGON || type == U_EMR_POLYGON16;
+            const bool fromCurrent = type == U_EMR_POLYBEZIERTO || type == U_EMR_POLYLINETO || type == U_EMR_POLYBEZIERTO16
+                || type == U_EMR_POLYLINETO16;
+            const bool bezier = type == U_EMR_POLYBEZIER || type == U_EMR_POLYBEZIERTO || type == U_EMR_POLYBEZIER16
+                || type == U_EMR_POLYBEZIERTO16;
             const QPolygonF p = points(rec, 28, rec.u32(24), small);
-            pl.poly(p, kind == 3, kind == 5 || kind == 6, kind == 2 || kind == 5);
+            pl.poly(p, closed, fromCurrent, bezier);
             break;
         }
-        case 7:
-        case 8:
-        case 90:
-        case 91: {
-            const bool small = type >= 90;
+        case U_EMR_POLYPOLYLINE:
+        case U_EMR_POLYPOLYGON:
+        case U_EMR_POLYPOLYLINE16:
+        case U_EMR_POLYPOLYGON16: {
+            const bool small = type >= U_EMR_POLYPOLYLINE16;
             const uint32_t n = rec.u32(24), total = rec.u32(28);
             if (uint64_t(n) * 4 > size)
                 break;
@@ -1283,12 +1257,12 @@ bool playEmf(Bytes b, Player& pl)
                 p += size_t(c) * (small ? 4 : 8);
             }
             if (!rec.bad)
-                pl.polyPolygon(polys, type == 8 || type == 91);
+                pl.polyPolygon(polys, type == U_EMR_POLYPOLYGON || type == U_EMR_POLYPOLYGON16);
             break;
         }
-        case 56:
-        case 92: {   // points with a type each
-            const bool small = type == 92;
+        case U_EMR_POLYDRAW:
+        case U_EMR_POLYDRAW16: {
+            const bool small = type == U_EMR_POLYDRAW16;
             const uint32_t n = rec.u32(24);
             const QPolygonF p = points(rec, 28, n, small);
             const size_t types = 28 + size_t(n) * (small ? 4 : 8);
@@ -1297,88 +1271,89 @@ bool playEmf(Bytes b, Player& pl)
             for (uint32_t i = 0; i < n; ++i) {
                 const uint8_t t = rec.u8(types + i);
                 const qsizetype k = qsizetype(i);
-                if ((t & 6) == 4 && i + 2 < n) {   // three points of a curve
+                const uint8_t kind = t & (U_PT_LINETO | U_PT_BEZIERTO);
+                if (kind == U_PT_BEZIERTO && i + 2 < n) {   // three points of a curve
                     pl.poly(QPolygonF{p[k], p[k + 1], p[k + 2]}, false, true, true);
                     i += 2;
-                } else if ((t & 6) == 2) {
+                } else if (kind == U_PT_LINETO) {
                     pl.lineTo(p[k]);
                 } else {
                     pl.moveTo(p[k]);
                 }
-                if (t & 1)
+                if (t & U_PT_CLOSEFIGURE)
                     pl.closeFigure();
             }
             break;
         }
-        case 9: pl.setWindowExt(rec.i32(8), rec.i32(12)); break;
-        case 10: pl.setWindowOrg(rec.i32(8), rec.i32(12)); break;
-        case 11: pl.setViewportExt(rec.i32(8), rec.i32(12)); break;
-        case 12: pl.setViewportOrg(rec.i32(8), rec.i32(12)); break;
-        case 15: pl.pixel(pt(8), colorref(rec.u32(16))); break;
-        case 17: s.mapMode = int(rec.u32(8)); break;
-        case 18: s.opaqueBk = rec.u32(8) == 2; break;
-        case 19: s.fill = rec.u32(8) == 2 ? Qt::WindingFill : Qt::OddEvenFill; break;
-        case 20: s.rop2 = int(rec.u32(8)); break;
-        case 21: s.stretchMode = int(rec.u32(8)); break;
-        case 22: s.textAlign = int(rec.u32(8)); break;
-        case 24: s.textColor = colorref(rec.u32(8)); break;
-        case 25: s.bkColor = colorref(rec.u32(8)); break;
-        case 26: pl.offsetClip(rec.i32(8), rec.i32(12)); break;
-        case 27: pl.moveTo(pt(8)); break;
-        case 29: pl.excludeClip(rectl(rec, 8)); break;
-        case 30: pl.intersectClip(rectl(rec, 8)); break;
-        case 31:
-        case 32: {   // scale the viewport's or window's extent
+        case U_EMR_SETWINDOWEXTEX: pl.setWindowExt(rec.i32(8), rec.i32(12)); break;
+        case U_EMR_SETWINDOWORGEX: pl.setWindowOrg(rec.i32(8), rec.i32(12)); break;
+        case U_EMR_SETVIEWPORTEXTEX: pl.setViewportExt(rec.i32(8), rec.i32(12)); break;
+        case U_EMR_SETVIEWPORTORGEX: pl.setViewportOrg(rec.i32(8), rec.i32(12)); break;
+        case U_EMR_SETPIXELV: pl.pixel(pt(8), colorref(rec.u32(16))); break;
+        case U_EMR_SETMAPMODE: s.mapMode = int(rec.u32(8)); break;
+        case U_EMR_SETBKMODE: s.opaqueBk = rec.u32(8) == U_OPAQUE; break;
+        case U_EMR_SETPOLYFILLMODE: s.fill = rec.u32(8) == U_WINDING ? Qt::WindingFill : Qt::OddEvenFill; break;
+        case U_EMR_SETROP2: s.rop2 = int(rec.u32(8)); break;
+        case U_EMR_SETSTRETCHBLTMODE: s.stretchMode = int(rec.u32(8)); break;
+        case U_EMR_SETTEXTALIGN: s.textAlign = int(rec.u32(8)); break;
+        case U_EMR_SETTEXTCOLOR: s.textColor = colorref(rec.u32(8)); break;
+        case U_EMR_SETBKCOLOR: s.bkColor = colorref(rec.u32(8)); break;
+        case U_EMR_OFFSETCLIPRGN: pl.offsetClip(rec.i32(8), rec.i32(12)); break;
+        case U_EMR_MOVETOEX: pl.moveTo(pt(8)); break;
+        case U_EMR_EXCLUDECLIPRECT: pl.excludeClip(rectl(rec, 8)); break;
+        case U_EMR_INTERSECTCLIPRECT: pl.intersectClip(rectl(rec, 8)); break;
+        case U_EMR_SCALEVIEWPORTEXTEX:
+        case U_EMR_SCALEWINDOWEXTEX: {
             const int32_t xn = rec.i32(8), xd = rec.i32(12), yn = rec.i32(16), yd = rec.i32(20);
             if (xd && yd) {
-                QPointF& e = type == 31 ? s.vpExt : s.winExt;
+                QPointF& e = type == U_EMR_SCALEVIEWPORTEXTEX ? s.vpExt : s.winExt;
                 const QPointF scaled(e.x() * xn / xd, e.y() * yn / yd);
                 if (scaled.x() != 0 && scaled.y() != 0)
                     e = scaled;
             }
             break;
         }
-        case 33: pl.save(); break;
-        case 34: pl.restore(rec.i32(8)); break;
-        case 35:
-        case 36: {
+        case U_EMR_SAVEDC: pl.save(); break;
+        case U_EMR_RESTOREDC: pl.restore(rec.i32(8)); break;
+        case U_EMR_SETWORLDTRANSFORM:
+        case U_EMR_MODIFYWORLDTRANSFORM: {
             const QTransform x(rec.f32(8), rec.f32(12), rec.f32(16), rec.f32(20), rec.f32(24), rec.f32(28));
-            if (type == 35) {
+            if (type == U_EMR_SETWORLDTRANSFORM) {
                 pl.setWorld(x);
                 break;
             }
             switch (rec.u32(32)) {
-            case 1: pl.setWorld(QTransform()); break;
-            case 2: pl.setWorld(x * s.world); break;
-            case 3: pl.setWorld(s.world * x); break;
-            case 4: pl.setWorld(x); break;
+            case U_MWT_IDENTITY: pl.setWorld(QTransform()); break;
+            case U_MWT_LEFTMULTIPLY: pl.setWorld(x * s.world); break;
+            case U_MWT_RIGHTMULTIPLY: pl.setWorld(s.world * x); break;
+            case MwtSet: pl.setWorld(x); break;
             default: break;
             }
             break;
         }
-        case 37: {
+        case U_EMR_SELECTOBJECT: {
             const uint32_t i = rec.u32(8);
-            if (i & 0x80000000u)
-                pl.selectStock(i & 0x7FFFFFFFu);
+            if (i & U_STOCK_OBJECT)
+                pl.selectStock(i);
             else if (const Object* o = pl.object(i))
                 pl.select(*o);
             break;
         }
-        case 38: {
+        case U_EMR_CREATEPEN: {
             Object o;
             o.kind = Object::PenKind;
             o.pen = makePen(rec.u32(12), rec.i32(16), rec.u32(24), false);
             pl.put(rec.u32(8), o);
             break;
         }
-        case 95: {
+        case U_EMR_EXTCREATEPEN: {
             Object o;
             o.kind = Object::PenKind;
             const uint32_t style = rec.u32(28);
             o.pen = makePen(style, rec.u32(32), rec.u32(40), true);
-            if (rec.u32(36) == BS_NULL)
-                o.pen.style = PS_NULL;
-            if ((style & 0xF) == PS_USERSTYLE) {
+            if (rec.u32(36) == U_BS_NULL)
+                o.pen.style = U_PS_NULL;
+            if ((style & U_PS_STYLE_MASK) == U_PS_USERSTYLE) {
                 const uint32_t n = std::min<uint32_t>(rec.u32(48), 64);
                 for (uint32_t i = 0; i < n && rec.has(52 + size_t(i) * 4, 4); ++i)
                     o.pen.user << double(rec.u32(52 + size_t(i) * 4));
@@ -1386,7 +1361,7 @@ bool playEmf(Bytes b, Player& pl)
             pl.put(rec.u32(8), o);
             break;
         }
-        case 39: {
+        case U_EMR_CREATEBRUSHINDIRECT: {
             Object o;
             o.kind = Object::BrushKind;
             o.brush.style = int(rec.u32(12));
@@ -1395,11 +1370,11 @@ bool playEmf(Bytes b, Player& pl)
             pl.put(rec.u32(8), o);
             break;
         }
-        case 93:
-        case 94: {   // pattern brushes
+        case U_EMR_CREATEMONOBRUSH:
+        case U_EMR_CREATEDIBPATTERNBRUSHPT: {
             Object o;
             o.kind = Object::BrushKind;
-            o.brush.style = BS_DIBPATTERN;
+            o.brush.style = U_BS_DIBPATTERN;
             o.brush.color = QColor(128, 128, 128);
             const Dib d = readDib(rec, rec.u32(16), rec.u32(24), rec.u32(28), QSizeF(64, 64), false);
             if (d.width <= 256 && d.height <= 256)
@@ -1407,14 +1382,14 @@ bool playEmf(Bytes b, Player& pl)
             pl.put(rec.u32(8), o);
             break;
         }
-        case 40: pl.remove(rec.u32(8)); break;
-        case 49: {   // a palette: holds its place
+        case U_EMR_DELETEOBJECT: pl.remove(rec.u32(8)); break;
+        case U_EMR_CREATEPALETTE: {   // holds its place
             Object o;
             o.kind = Object::Other;
             pl.put(rec.u32(8), o);
             break;
         }
-        case 41: {   // an arc by centre, radius and angles
+        case U_EMR_ANGLEARC: {
             const QPointF c = pt(8);
             const double radius = rec.u32(16), a0 = rec.f32(20), sweep = rec.f32(24);
             if (!std::isfinite(a0) || !std::isfinite(sweep) || radius > 1e9)
@@ -1427,22 +1402,24 @@ bool playEmf(Bytes b, Player& pl)
                 pl.poly(line.first().mid(1), false, true, false);
             break;
         }
-        case 42: pl.ellipse(rectl(rec, 8)); break;
-        case 43: pl.rectangle(rectl(rec, 8)); break;
-        case 44: pl.rectangle(rectl(rec, 8), rec.i32(24), rec.i32(28)); break;
-        case 45:
-        case 46:
-        case 47:
-        case 55:
+        case U_EMR_ELLIPSE: pl.ellipse(rectl(rec, 8)); break;
+        case U_EMR_RECTANGLE: pl.rectangle(rectl(rec, 8)); break;
+        case U_EMR_ROUNDRECT: pl.rectangle(rectl(rec, 8), rec.i32(24), rec.i32(28)); break;
+        case U_EMR_ARC:
+        case U_EMR_CHORD:
+        case U_EMR_PIE:
+        case U_EMR_ARCTO:
             pl.arc(rectl(rec, 8), pt(24), pt(32),
-                   type == 45       ? Player::ArcOnly
-                       : type == 46 ? Player::Chord
-                       : type == 47 ? Player::Pie
-                                    : Player::ArcTo);
+                   type == U_EMR_ARC         ? Player::ArcOnly
+                       : type == U_EMR_CHORD ? Player::Chord
+                       : type == U_EMR_PIE   ? Player::Pie
+                                             : Player::ArcTo);
             break;
-        case 54: pl.lineTo(pt(8)); break;
-        case 57: s.arcDir = int(rec.u32(8)) == 2 ? 2 : 1; break;
-        case 58: {
+        case U_EMR_LINETO: pl.lineTo(pt(8)); break;
+        case U_EMR_SETARCDIRECTION:
+            s.arcDir = int(rec.u32(8)) == U_AD_CLOCKWISE ? U_AD_CLOCKWISE : U_AD_COUNTERCLOCKWISE;
+            break;
+        case U_EMR_SETMITERLIMIT: {
             const uint32_t v = rec.u32(8);
             float f;
             std::memcpy(&f, &v, 4);
@@ -1450,51 +1427,51 @@ bool playEmf(Bytes b, Player& pl)
             s.miterLimit = v < 0x10000 ? double(v) : (std::isfinite(f) ? double(f) : 10.0);
             break;
         }
-        case 59: pl.beginPath(); break;
-        case 60: pl.endPath(); break;
-        case 61: pl.closeFigure(); break;
-        case 62: pl.fillPath(true, false); break;
-        case 63: pl.fillPath(true, true); break;
-        case 64: pl.fillPath(false, true); break;
-        case 65: pl.flattenPath(); break;
-        case 66: pl.widenPath(); break;
-        case 67: pl.clipPath(int(rec.u32(8))); break;
-        case 68: pl.abortPath(); break;
-        case 71:
-        case 72:
-        case 74: {   // fill, frame, paint a region
-            const size_t data = type == 74 ? 28
-                : type == 71               ? 32
-                                           : 40;
+        case U_EMR_BEGINPATH: pl.beginPath(); break;
+        case U_EMR_ENDPATH: pl.endPath(); break;
+        case U_EMR_CLOSEFIGURE: pl.closeFigure(); break;
+        case U_EMR_FILLPATH: pl.fillPath(true, false); break;
+        case U_EMR_STROKEANDFILLPATH: pl.fillPath(true, true); break;
+        case U_EMR_STROKEPATH: pl.fillPath(false, true); break;
+        case U_EMR_FLATTENPATH: pl.flattenPath(); break;
+        case U_EMR_WIDENPATH: pl.widenPath(); break;
+        case U_EMR_SELECTCLIPPATH: pl.clipPath(int(rec.u32(8))); break;
+        case U_EMR_ABORTPATH: pl.abortPath(); break;
+        case U_EMR_FILLRGN:
+        case U_EMR_FRAMERGN:
+        case U_EMR_PAINTRGN: {
+            const size_t data = type == U_EMR_PAINTRGN ? 28
+                : type == U_EMR_FILLRGN                ? 32
+                                                       : 40;
             const QPainterPath region = regionRects(rec, data, rec.u32(24));
             Brush brush = s.brush;
-            if (type != 74) {
+            if (type != U_EMR_PAINTRGN) {
                 const uint32_t i = rec.u32(28);
-                if (i & 0x80000000u)
-                    brush = stockBrush(i & 0x7FFFFFFFu);
+                if (i & U_STOCK_OBJECT)
+                    brush = stockBrush(i);
                 else if (const Object* o = pl.object(i); o && o->kind == Object::BrushKind)
                     brush = o->brush;
             }
             // Region rectangles are in device units.
             const QTransform back = pl.full().inverted();
-            if (type == 72)
+            if (type == U_EMR_FRAMERGN)
                 pl.frameRegion(back.map(region), brush, rec.i32(32) * 1.0, rec.i32(36) * 1.0);
             else
                 pl.fillRegion(back.map(region), brush);
             break;
         }
-        case 75: {
+        case U_EMR_EXTSELECTCLIPRGN: {
             const uint32_t len = rec.u32(8), mode = rec.u32(12);
-            if (mode == RGN_COPY && len == 0)
+            if (mode == U_RGN_COPY && len == 0)
                 pl.noClip();
             else
                 pl.clipDevice(regionRects(rec, 16, len), int(mode));
             break;
         }
-        case 76:
-        case 77:
-        case 114:
-        case 116: {   // bit block transfers
+        case U_EMR_BITBLT:
+        case U_EMR_STRETCHBLT:
+        case U_EMR_ALPHABLEND:
+        case U_EMR_TRANSPARENTBLT: {
             const QRectF dest(rec.i32(24), rec.i32(28), rec.i32(32), rec.i32(36));
             const uint32_t rop = rec.u32(40);
             const uint32_t offBmi = rec.u32(84), cbBmi = rec.u32(88), offBits = rec.u32(92), cbBits = rec.u32(96);
@@ -1503,7 +1480,7 @@ bool playEmf(Bytes b, Player& pl)
                 break;
             }
             double cx = dest.width(), cy = dest.height();
-            if (type != 76) {
+            if (type != U_EMR_BITBLT) {
                 cx = rec.i32(100);
                 cy = rec.i32(104);
             } else {
@@ -1511,27 +1488,29 @@ bool playEmf(Bytes b, Player& pl)
                 if (std::isfinite(m11) && std::isfinite(m22) && m11 != 0 && m22 != 0)
                     cx *= m11, cy *= m22;
             }
-            const bool alpha = type == 114 && (rop >> 24 & 1);
+            // An alpha blend's blend function in place of the operation:
+            // the constant alpha in its third byte, the alpha format in its last.
+            const bool alpha = type == U_EMR_ALPHABLEND && (rop >> 24 & U_AC_SRC_ALPHA);
             const Dib d = readDib(rec, offBmi, offBits, cbBits, pixelsOf(pl, dest), alpha);
             const QRectF src = sourceIn(d, QRectF(rec.i32(44), rec.i32(48), std::fabs(cx), std::fabs(cy)), false);
             double opacity = 1;
             uint32_t how = rop;
-            if (type == 114) {
+            if (type == U_EMR_ALPHABLEND) {
                 opacity = ((rop >> 16) & 0xFF) / 255.0;
-                how = 0x00CC0020;
-            } else if (type == 116) {
-                how = 0x00CC0020;
+                how = U_SRCCOPY;
+            } else if (type == U_EMR_TRANSPARENTBLT) {
+                how = U_SRCCOPY;
             }
             pl.bitmap(dest, d.image, src, how, opacity);
             break;
         }
-        case 80:
-        case 81: {   // device-independent bitmaps
+        case U_EMR_SETDIBITSTODEVICE:
+        case U_EMR_STRETCHDIBITS: {
             const uint32_t offBmi = rec.u32(48), offBits = rec.u32(56), cbBits = rec.u32(60);
             const double xs = rec.i32(32), ys = rec.i32(36), cxs = rec.i32(40), cys = rec.i32(44);
             QRectF dest(rec.i32(24), rec.i32(28), cxs, cys);
-            uint32_t rop = 0x00CC0020;
-            if (type == 81) {
+            uint32_t rop = U_SRCCOPY;
+            if (type == U_EMR_STRETCHDIBITS) {
                 dest.setSize(QSizeF(rec.i32(72), rec.i32(76)));
                 rop = rec.u32(68);
             }
@@ -1543,7 +1522,7 @@ bool playEmf(Bytes b, Player& pl)
             pl.bitmap(dest, d.image, sourceIn(d, QRectF(xs, ys, cxs, cys), true), rop);
             break;
         }
-        case 82: {
+        case U_EMR_EXTCREATEFONTINDIRECTW: {
             Object o;
             o.kind = Object::FontKind;
             Font& f = o.font;
@@ -1567,9 +1546,9 @@ bool playEmf(Bytes b, Player& pl)
             pl.put(rec.u32(8), o);
             break;
         }
-        case 83:
-        case 84: {   // text
-            const bool wide = type == 84;
+        case U_EMR_EXTTEXTOUTA:
+        case U_EMR_EXTTEXTOUTW: {
+            const bool wide = type == U_EMR_EXTTEXTOUTW;
             const QPointF ref = pt(36);
             const uint32_t n = rec.u32(44), off = rec.u32(48), options = rec.u32(52), offDx = rec.u32(72);
             if (!rec.has(off, size_t(n) * (wide ? 2 : 1)))
@@ -1591,7 +1570,7 @@ bool playEmf(Bytes b, Player& pl)
             pl.text(ref, str, dx, int(options), rectl(rec, 56));
             break;
         }
-        case 118: {   // gradients
+        case U_EMR_GRADIENTFILL: {
             const uint32_t nv = rec.u32(24), nt = rec.u32(28), mode = rec.u32(32);
             if (!rec.has(36, size_t(nv) * 16))
                 break;
@@ -1602,7 +1581,7 @@ bool playEmf(Bytes b, Player& pl)
             };
             const size_t g = 36 + size_t(nv) * 16;
             for (uint32_t i = 0; i < nt && i < 100000; ++i) {
-                if (mode == 2) {
+                if (mode == U_GRADIENT_FILL_TRIANGLE) {
                     if (!rec.has(g + size_t(i) * 12, 12))
                         break;
                     QPolygonF tri;
@@ -1627,7 +1606,7 @@ bool playEmf(Bytes b, Player& pl)
                     QColor c0, c1;
                     vertex(a, p0, c0);
                     vertex(z, p1, c1);
-                    pl.gradientRect(QRectF(p0, p1), c0, c1, mode == 1);
+                    pl.gradientRect(QRectF(p0, p1), c0, c1, mode == U_GRADIENT_FILL_RECT_V);
                 }
             }
             break;
@@ -1639,6 +1618,9 @@ bool playEmf(Bytes b, Player& pl)
 }
 
 // ---- Windows metafiles -----------------------------------------------------
+
+// What a placeable metafile begins with.
+constexpr uint32_t PlaceableKey = 0x9AC6CDD7u;
 
 struct WmfLayout {
     bool placeable = false;
@@ -1652,22 +1634,31 @@ bool readWmfLayout(Bytes b, WmfLayout& l)
 {
     const Rec r{b.data, b.size};
     size_t at = 0;
-    if (b.size >= 22 && r.u32(0) == 0x9AC6CDD7u) {
+    if (b.size >= U_SIZE_WMRPLACEABLE && r.u32(0) == PlaceableKey) {
         l.placeable = true;
         l.box = QRectF(QPointF(r.i16(6), r.i16(8)), QPointF(r.i16(10), r.i16(12)));
         l.inch = r.u16(14);
-        at = 22;
+        at = U_SIZE_WMRPLACEABLE;
     }
-    if (b.size < at + 18)
+    if (b.size < at + U_SIZE_WMRHEADER)
         return false;
     const uint16_t type = r.u16(at), header = r.u16(at + 2);
-    if ((type != 1 && type != 2) || header != 9)
+    if ((type != U_MEMORYMETAFILE && type != U_DISKMETAFILE) || header != U_SIZE_WMRHEADER / 2)
         return false;
     l.objects = r.u16(at + 10);
     // The header's own count of the file's length is not trusted (writers
     // differ on whether the placeable block is in it): the records are.
-    l.records = at + 18;
+    l.records = at + U_SIZE_WMRHEADER;
     return true;
+}
+
+// A record's function: its type (U_WMR_*) in the low byte, and above it a
+// size hint that goes with the type. One whose hint does not is no record
+// this player knows: -1.
+int wmrType(uint16_t function)
+{
+    const int type = function & U_WMR_MASK;
+    return U_wmr_values(type) == function ? type : -1;
 }
 
 // The records from start to their end; false when one runs past the file or
@@ -1678,12 +1669,12 @@ bool eachWmfRecord(Bytes b, size_t at, Fn fn)
     while (at + 6 <= b.size) {
         const Rec r{b.data + at, b.size - at};
         const uint64_t size = uint64_t(r.u32(0)) * 2;
-        const uint16_t fn16 = r.u16(4);
+        const int type = wmrType(r.u16(4));
         if (size < 6 || size > b.size - at)
             return false;
-        if (fn16 == 0)
+        if (type == U_WMR_EOF)
             return true;
-        fn(Rec{b.data + at, size_t(size)}, fn16);
+        fn(Rec{b.data + at, size_t(size)}, type);
         at += size_t(size);
     }
     return false;
@@ -1720,70 +1711,70 @@ QPainterPath wmfRegion(const Rec& r)
     return p;
 }
 
-void playWmfRecord(Player& pl, const Rec& rec, uint16_t fn)
+void playWmfRecord(Player& pl, const Rec& rec, int type)
 {
     State& s = pl.s();
-    const size_t P = 6;   // the parameters
+    const size_t P = U_SIZE_METARECORD;   // the parameters
     auto w = [&](size_t i) { return rec.i16(P + i * 2); };
     auto uw = [&](size_t i) { return rec.u16(P + i * 2); };
     auto dw = [&](size_t i) { return rec.u32(P + i * 2); };
     auto box = [&](size_t i) { return QRectF(QPointF(w(i + 3), w(i + 2)), QPointF(w(i + 1), w(i))); };   // bottom, right, top, left
     const size_t words = (rec.n - P) / 2;
-    switch (fn) {
-    case 0x001E: pl.save(); break;
-    case 0x0127: pl.restore(w(0)); break;
-    case 0x0102: s.opaqueBk = uw(0) == 2; break;
-    case 0x0103: s.mapMode = uw(0); break;
-    case 0x0104: s.rop2 = uw(0); break;
-    case 0x0106: s.fill = uw(0) == 2 ? Qt::WindingFill : Qt::OddEvenFill; break;
-    case 0x0107: s.stretchMode = uw(0); break;
-    case 0x012E: s.textAlign = uw(0); break;
-    case 0x0201: s.bkColor = colorref(dw(0)); break;
-    case 0x0209: s.textColor = colorref(dw(0)); break;
-    case 0x020B: pl.setWindowOrg(w(1), w(0)); break;
-    case 0x020C: pl.setWindowExt(w(1), w(0)); break;
-    case 0x020F: pl.setWindowOrg(s.winOrg.x() + w(1), s.winOrg.y() + w(0)); break;
-    case 0x0410: {   // scale the window's extent: yDenom, yNum, xDenom, xNum
+    switch (type) {
+    case U_WMR_SAVEDC: pl.save(); break;
+    case U_WMR_RESTOREDC: pl.restore(w(0)); break;
+    case U_WMR_SETBKMODE: s.opaqueBk = uw(0) == U_OPAQUE; break;
+    case U_WMR_SETMAPMODE: s.mapMode = uw(0); break;
+    case U_WMR_SETROP2: s.rop2 = uw(0); break;
+    case U_WMR_SETPOLYFILLMODE: s.fill = uw(0) == U_WINDING ? Qt::WindingFill : Qt::OddEvenFill; break;
+    case U_WMR_SETSTRETCHBLTMODE: s.stretchMode = uw(0); break;
+    case U_WMR_SETTEXTALIGN: s.textAlign = uw(0); break;
+    case U_WMR_SETBKCOLOR: s.bkColor = colorref(dw(0)); break;
+    case U_WMR_SETTEXTCOLOR: s.textColor = colorref(dw(0)); break;
+    case U_WMR_SETWINDOWORG: pl.setWindowOrg(w(1), w(0)); break;
+    case U_WMR_SETWINDOWEXT: pl.setWindowExt(w(1), w(0)); break;
+    case U_WMR_OFFSETWINDOWORG: pl.setWindowOrg(s.winOrg.x() + w(1), s.winOrg.y() + w(0)); break;
+    case U_WMR_SCALEWINDOWEXT: {   // scale the window's extent: yDenom, yNum, xDenom, xNum
         if (w(0) && w(2))
             pl.setWindowExt(s.winExt.x() * w(3) / w(2), s.winExt.y() * w(1) / w(0));
         break;
     }
-    case 0x0213: pl.lineTo(QPointF(w(1), w(0))); break;
-    case 0x0214: pl.moveTo(QPointF(w(1), w(0))); break;
-    case 0x0415: pl.excludeClip(box(0)); break;
-    case 0x0416: pl.intersectClip(box(0)); break;
-    case 0x0220: pl.offsetClip(w(1), w(0)); break;
-    case 0x012C: {   // select a clip region
+    case U_WMR_LINETO: pl.lineTo(QPointF(w(1), w(0))); break;
+    case U_WMR_MOVETO: pl.moveTo(QPointF(w(1), w(0))); break;
+    case U_WMR_EXCLUDECLIPRECT: pl.excludeClip(box(0)); break;
+    case U_WMR_INTERSECTCLIPRECT: pl.intersectClip(box(0)); break;
+    case U_WMR_OFFSETCLIPRGN: pl.offsetClip(w(1), w(0)); break;
+    case U_WMR_SELECTCLIPREGION: {   // select a clip region
         if (const Object* o = pl.object(uw(0)); o && o->kind == Object::RegionKind)
-            pl.clipRegion(o->region, RGN_COPY, true);
+            pl.clipRegion(o->region, U_RGN_COPY, true);
         else
             pl.noClip();
         break;
     }
-    case 0x0418: pl.ellipse(box(0)); break;
-    case 0x041B: pl.rectangle(box(0)); break;
-    case 0x061C: pl.rectangle(box(2), w(1), w(0)); break;
-    case 0x0817:
-    case 0x081A:
-    case 0x0830: {
+    case U_WMR_ELLIPSE: pl.ellipse(box(0)); break;
+    case U_WMR_RECTANGLE: pl.rectangle(box(0)); break;
+    case U_WMR_ROUNDRECT: pl.rectangle(box(2), w(1), w(0)); break;
+    case U_WMR_ARC:
+    case U_WMR_PIE:
+    case U_WMR_CHORD: {
         const QPointF end(w(1), w(0)), start(w(3), w(2));
         const int keep = s.arcDir;
-        s.arcDir = 1;
-        const auto kind = fn == 0x0817 ? Player::ArcOnly
-            : fn == 0x081A             ? Player::Pie
-                                       : Player::Chord;
+        s.arcDir = U_AD_COUNTERCLOCKWISE;
+        const auto kind = type == U_WMR_ARC ? Player::ArcOnly
+            : type == U_WMR_PIE             ? Player::Pie
+                                            : Player::Chord;
         pl.arc(box(4), start, end, kind);
         s.arcDir = keep;
         break;
     }
-    case 0x041F: pl.pixel(QPointF(w(3), w(2)), colorref(dw(0))); break;
-    case 0x0324:
-    case 0x0325: {
+    case U_WMR_SETPIXEL: pl.pixel(QPointF(w(3), w(2)), colorref(dw(0))); break;
+    case U_WMR_POLYGON:
+    case U_WMR_POLYLINE: {
         const uint16_t n = uw(0);
-        pl.poly(points(rec, P + 2, n, true), fn == 0x0324, false, false);
+        pl.poly(points(rec, P + 2, n, true), type == U_WMR_POLYGON, false, false);
         break;
     }
-    case 0x0538: {
+    case U_WMR_POLYPOLYGON: {
         const uint16_t n = uw(0);
         std::vector<QPolygonF> polys;
         size_t at = P + 2 + size_t(n) * 2;
@@ -1796,8 +1787,8 @@ void playWmfRecord(Player& pl, const Rec& rec, uint16_t fn)
             pl.polyPolygon(polys, true);
         break;
     }
-    case 0x061D: pl.patBlt(QRectF(w(5), w(4), w(3), w(2)), dw(0)); break;
-    case 0x02FA: {
+    case U_WMR_PATBLT: pl.patBlt(QRectF(w(5), w(4), w(3), w(2)), dw(0)); break;
+    case U_WMR_CREATEPENINDIRECT: {
         Object o;
         o.kind = Object::PenKind;
         const uint16_t style = uw(0);
@@ -1805,7 +1796,7 @@ void playWmfRecord(Player& pl, const Rec& rec, uint16_t fn)
         pl.add(o);
         break;
     }
-    case 0x02FC: {
+    case U_WMR_CREATEBRUSHINDIRECT: {
         Object o;
         o.kind = Object::BrushKind;
         o.brush.style = uw(0);
@@ -1814,12 +1805,12 @@ void playWmfRecord(Player& pl, const Rec& rec, uint16_t fn)
         pl.add(o);
         break;
     }
-    case 0x0142: {   // a pattern brush from a bitmap
+    case U_WMR_DIBCREATEPATTERNBRUSH: {   // a pattern brush from a bitmap
         Object o;
         o.kind = Object::BrushKind;
-        o.brush.style = BS_DIBPATTERN;
+        o.brush.style = U_BS_DIBPATTERN;
         o.brush.color = QColor(128, 128, 128);
-        if (uw(0) != BS_PATTERN) {
+        if (uw(0) != U_BS_PATTERN) {
             const Dib d = readDib(rec, P + 4, 0, 0, QSizeF(64, 64), false);
             if (d.width <= 256 && d.height <= 256)
                 o.brush.pattern = d.image;
@@ -1827,7 +1818,7 @@ void playWmfRecord(Player& pl, const Rec& rec, uint16_t fn)
         pl.add(o);
         break;
     }
-    case 0x02FB: {
+    case U_WMR_CREATEFONTINDIRECT: {
         Object o;
         o.kind = Object::FontKind;
         Font& f = o.font;
@@ -1847,47 +1838,47 @@ void playWmfRecord(Player& pl, const Rec& rec, uint16_t fn)
         pl.add(o);
         break;
     }
-    case 0x06FF: {
+    case U_WMR_CREATEREGION: {
         Object o;
         o.kind = Object::RegionKind;
         o.region = wmfRegion(rec);
         pl.add(o);
         break;
     }
-    case 0x00F7:
-    case 0x01F9: {   // palettes and old pattern brushes hold a place
+    case U_WMR_CREATEPALETTE:
+    case U_WMR_CREATEPATTERNBRUSH: {   // palettes and old pattern brushes hold a place
         Object o;
-        o.kind = fn == 0x01F9 ? Object::BrushKind : Object::Other;
+        o.kind = type == U_WMR_CREATEPATTERNBRUSH ? Object::BrushKind : Object::Other;
         o.brush.color = QColor(128, 128, 128);
         pl.add(o);
         break;
     }
-    case 0x012D: {
+    case U_WMR_SELECTOBJECT: {
         if (const Object* o = pl.object(uw(0)))
             pl.select(*o);
         break;
     }
-    case 0x01F0: pl.remove(uw(0)); break;
-    case 0x0228:
-    case 0x012B:
-    case 0x0429: {   // fill, paint, frame a region
+    case U_WMR_DELETEOBJECT: pl.remove(uw(0)); break;
+    case U_WMR_FILLREGION:
+    case U_WMR_PAINTREGION:
+    case U_WMR_FRAMEREGION: {   // fill, paint, frame a region
         const Object* region = pl.object(uw(0));
         if (!region || region->kind != Object::RegionKind)
             break;
         Brush b = s.brush;
-        if (fn != 0x012B) {
+        if (type != U_WMR_PAINTREGION) {
             const Object* o = pl.object(uw(1));
             if (!o || o->kind != Object::BrushKind)
                 break;
             b = o->brush;
         }
-        if (fn == 0x0429)
+        if (type == U_WMR_FRAMEREGION)
             pl.frameRegion(region->region, b, w(3), w(2));
         else
             pl.fillRegion(region->region, b);
         break;
     }
-    case 0x0521: {   // TextOut: count, text, y, x
+    case U_WMR_TEXTOUT: {   // TextOut: count, text, y, x
         const uint16_t n = uw(0);
         const size_t padded = (size_t(n) + 1) & ~size_t(1);
         if (!rec.has(P + 2, padded + 4))
@@ -1897,12 +1888,12 @@ void playWmfRecord(Player& pl, const Rec& rec, uint16_t fn)
         pl.text(QPointF(rec.i16(after + 2), rec.i16(after)), str, {}, 0, std::nullopt);
         break;
     }
-    case 0x0A32: {   // ExtTextOut: y, x, count, options, [rect], text, [dx]
+    case U_WMR_EXTTEXTOUT: {   // ExtTextOut: y, x, count, options, [rect], text, [dx]
         const QPointF ref(w(1), w(0));
         const uint16_t n = uw(2), options = uw(3);
         size_t at = P + 8;
         std::optional<QRectF> rect;
-        if (options & (ETO_OPAQUE | ETO_CLIPPED)) {
+        if (options & (U_ETO_OPAQUE | U_ETO_CLIPPED)) {
             rect = QRectF(QPointF(rec.i16(at), rec.i16(at + 2)), QPointF(rec.i16(at + 4), rec.i16(at + 6)));
             at += 8;
         }
@@ -1918,16 +1909,16 @@ void playWmfRecord(Player& pl, const Rec& rec, uint16_t fn)
         pl.text(ref, str, dx, options, rect);
         break;
     }
-    case 0x0F43: {   // StretchDIB: rop, usage, srcH, srcW, ySrc, xSrc, destH, destW, yDest, xDest, bitmap
+    case U_WMR_STRETCHDIB: {   // StretchDIB: rop, usage, srcH, srcW, ySrc, xSrc, destH, destW, yDest, xDest, bitmap
         const QRectF dest(w(10), w(9), w(8), w(7));
         const QRectF src(w(6), w(5), w(4), w(3));
         const Dib d = readDib(rec, P + 22, 0, 0, pixelsOf(pl, dest), false);
         pl.bitmap(dest, d.image, sourceIn(d, src, true), dw(0));
         break;
     }
-    case 0x0B41:
-    case 0x0940: {   // DIB stretch and bit blits, with or without a bitmap
-        const bool stretch = fn == 0x0B41;
+    case U_WMR_DIBSTRETCHBLT:
+    case U_WMR_DIBBITBLT: {   // DIB stretch and bit blits, with or without a bitmap
+        const bool stretch = type == U_WMR_DIBSTRETCHBLT;
         const size_t params = stretch ? 10 : 8;   // before the bitmap
         if (words < params + 1 || (stretch ? words == 11 : words == 9)) {
             const size_t o = stretch ? 7 : 5;
@@ -1946,20 +1937,20 @@ void playWmfRecord(Player& pl, const Rec& rec, uint16_t fn)
         pl.bitmap(dest, d.image, sourceIn(d, src, false), dw(0));
         break;
     }
-    case 0x0922:
-    case 0x0B23: {   // old blits: only those without a bitmap
-        const bool stretch = fn == 0x0B23;
+    case U_WMR_BITBLT:
+    case U_WMR_STRETCHBLT: {   // old blits: only those without a bitmap
+        const bool stretch = type == U_WMR_STRETCHBLT;
         if (words == (stretch ? 11u : 9u)) {
             const size_t o = stretch ? 7 : 5;
             pl.patBlt(QRectF(w(o + 3), w(o + 2), w(o + 1), w(o)), dw(0));
         }
         break;
     }
-    case 0x0D33: {   // SetDIBitsToDevice
+    case U_WMR_SETDIBTODEV: {   // SetDIBitsToDevice
         const QRectF dest(w(8), w(7), w(6), w(5));
         const QRectF src(w(4), w(3), w(6), w(5));
         const Dib d = readDib(rec, P + 18, 0, 0, pixelsOf(pl, dest), false);
-        pl.bitmap(dest, d.image, sourceIn(d, src, true), 0x00CC0020);
+        pl.bitmap(dest, d.image, sourceIn(d, src, true), U_SRCCOPY);
         break;
     }
     default: break;
@@ -1969,12 +1960,12 @@ void playWmfRecord(Player& pl, const Rec& rec, uint16_t fn)
 // Plays every record, and tells whether the window's extent was set.
 bool playWmf(Bytes b, const WmfLayout& l, Player& pl, bool* sawWindow = nullptr)
 {
-    return eachWmfRecord(b, l.records, [&](const Rec& r, uint16_t fn) {
-        if (sawWindow && fn == 0x020C)
+    return eachWmfRecord(b, l.records, [&](const Rec& r, int type) {
+        if (sawWindow && type == U_WMR_SETWINDOWEXT)
             *sawWindow = true;
         // Past its budget the picture is returned as drawn so far.
         if (!pl.budget().exhausted())
-            playWmfRecord(pl, r, fn);
+            playWmfRecord(pl, r, type);
     });
 }
 
@@ -1988,7 +1979,7 @@ bool wmfFrame(Bytes b, WmfLayout& l, QRectF& frame, Info& info)
     if (l.placeable) {
         if (!l.inch || l.box.width() == 0 || l.box.height() == 0)
             return false;
-        if (!eachWmfRecord(b, l.records, [](const Rec&, uint16_t) {}))
+        if (!eachWmfRecord(b, l.records, [](const Rec&, int) {}))
             return false;
         frame = l.box;
         wHi = std::fabs(l.box.width()) * 2540.0 / l.inch;
