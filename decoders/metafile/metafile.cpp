@@ -9,6 +9,7 @@
 //   objects   pens, brushes, fonts, regions and bitmaps, as both formats make them
 //   dcstate   the device context: state, saved states, object table, mapping
 //   player    the drawing: paths, clipping, shapes, text, bitmaps
+//   canvas    where the drawing goes: Qt's painter, or only measured
 //   emf, wmf  the records of each format, played
 #include "decoders/metafile/metafile.h"
 #include "decoders/metafile/emf.h"
@@ -47,7 +48,9 @@ Image paint(uint32_t w, uint32_t h, Play play)
     {
         QPainter p(&img);
         p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
-        Player pl(&p, QSizeF(w, h));
+        Budget budget;
+        metafile::PaintCanvas canvas(p, QSizeF(w, h), budget);
+        Player pl(canvas, budget, QSizeF(w, h));
         ok = play(pl);
     }
     if (!ok) {

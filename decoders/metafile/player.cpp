@@ -1,7 +1,5 @@
 #include "decoders/metafile/player.h"
 
-#include <QFont>
-#include <QFontMetricsF>
 #include <QLinearGradient>
 #include <QPainterPathStroker>
 
@@ -264,19 +262,7 @@ void Player::arc(QRectF r, QPointF start, QPointF end, ArcKind kind)
     draw(path, kind == Chord || kind == Pie, true);
 }
 
-void Player::pixel(QPointF at, QColor c)
-{
-    if (!m_p) {
-        measure(QRectF(at, QSizeF(1, 1)));
-        return;
-    }
-    const QTransform t = full();
-    if (!finite(t))
-        return;
-    const QPointF d = t.map(at);
-    m_p->setTransform(QTransform());
-    m_p->fillRect(QRectF(std::floor(d.x()), std::floor(d.y()), 1, 1), c);
-}
+void Player::pixel(QPointF at, QColor c) { m_canvas.pixel(m_s, full(), at, c); }
 
 void Player::patBlt(QRectF r, uint32_t rop)
 {
@@ -346,12 +332,6 @@ QPainterPath Player::mapped(const QRectF& logical) const
     return full().map(p);
 }
 
-void Player::measure(const QRectF& logical)
-{
-    const QRectF r = full().mapRect(logical);
-    m_measured = m_measured.isNull() ? r : m_measured.united(r);
-}
-
 void Player::shape(const QPainterPath& path)
 {
     if (m_inPath) {
@@ -388,48 +368,13 @@ void Player::clipTo(const QPainterPath& picturePath, int mode)
     applyClip();
 }
 
-void Player::applyClip()
-{
-    if (!m_p || m_s.clipId == m_appliedClip)
-        return;
-    m_appliedClip = m_s.clipId;
-    if (m_s.clip)
-        m_budget.spend(2.0 * m_s.clip->elementCount());
-    m_p->setTransform(QTransform());
-    if (m_s.clip)
-        m_p->setClipPath(*m_s.clip);
-    else
-        m_p->setClipping(false);
-}
-
-void Player::prepare(const QTransform& t)
-{
-    m_p->setTransform(t);
-    m_p->setBackgroundMode(m_s.opaqueBk ? Qt::OpaqueMode : Qt::TransparentMode);
-    m_p->setBackground(m_s.bkColor);
-    switch (m_s.rop2) {
-    case U_R2_BLACK: m_p->setCompositionMode(QPainter::CompositionMode_SourceOver); break;   // see draw()
-    case U_R2_XORPEN: m_p->setCompositionMode(QPainter::RasterOp_SourceXorDestination); break;
-    case U_R2_MASKPEN: m_p->setCompositionMode(QPainter::RasterOp_SourceAndDestination); break;
-    case U_R2_MERGEPEN: m_p->setCompositionMode(QPainter::RasterOp_SourceOrDestination); break;
-    default: m_p->setCompositionMode(QPainter::CompositionMode_SourceOver);
-    }
-}
+void Player::applyClip() { m_canvas.clip(m_s); }
 
 void Player::fillWith(const QPainterPath& path, const QBrush& b)
 {
     const QTransform t = full();
-    if (!finite(t))
-        return;
-    if (!m_p) {
-        measure(path.boundingRect());
-        return;
-    }
-    if (m_s.rop2 == U_R2_NOP)
-        return;
-    m_budget.spend(path.elementCount() + Budget::areaCost(t.mapRect(path.boundingRect()), pictureRect()));
-    prepare(t);
-    m_p->fillPath(Budget::flatPoints(path) > Budget::FlatPoints ? Budget::coarsened(path) : path, b);
+    if (finite(t))
+        m_canvas.fill(m_s, t, path, b);
 }
 
 void Player::draw(const QPainterPath& given, bool fill, bool stroke)
@@ -439,42 +384,7 @@ void Player::draw(const QPainterPath& given, bool fill, bool stroke)
         return;
     // Far too many points once flattened: drawn by its control points.
     const QPainterPath path = Budget::flatPoints(given) > Budget::FlatPoints ? Budget::coarsened(given) : given;
-    if (!m_p) {
-        measure(path.boundingRect());
-        return;
-    }
-    if (m_s.rop2 == U_R2_NOP)
-        return;
-    m_budget.spend(path.elementCount() + (fill ? Budget::areaCost(t.mapRect(path.boundingRect()), pictureRect()) : 0));
-    prepare(t);
-    if (fill && m_s.brush.style != U_BS_NULL) {
-        QBrush b = qtBrush(m_s.brush);
-        if (m_s.rop2 == U_R2_BLACK || m_s.rop2 == U_R2_WHITE)
-            b = QBrush(m_s.rop2 == U_R2_BLACK ? Qt::black : Qt::white);
-        m_p->fillPath(path, b);
-    }
-    if (stroke && m_s.pen.style != U_PS_NULL) {
-        QPen q = m_budget.dashed(qtPen(m_s.pen, t, m_s.miterLimit, m_picture), path, t);
-        if (m_s.rop2 == U_R2_BLACK || m_s.rop2 == U_R2_WHITE)
-            q.setColor(m_s.rop2 == U_R2_BLACK ? Qt::black : Qt::white);
-        if (Budget::farBeyond(t.mapRect(path.boundingRect()), pictureRect()))
-            strokeWithin(path, t, q);
-        else
-            m_p->strokePath(path, q);
-    }
-}
-
-void Player::strokeWithin(const QPainterPath& path, const QTransform& t, QPen q)
-{
-    if (!q.isCosmetic())
-        q.setWidthF(q.widthF() * std::sqrt(std::fabs(t.determinant())));
-    q.setStyle(Qt::SolidLine);
-    const double margin = q.widthF() * std::max(1.0, q.miterLimit()) + 2;
-    const QPainterPath near = Budget::within(path, t, pictureRect().adjusted(-margin, -margin, margin, margin));
-    m_budget.spend(near.elementCount());
-    m_p->setTransform(QTransform());
-    m_p->strokePath(near, q);
-    m_p->setTransform(t);
+    m_canvas.draw(m_s, t, path, fill, stroke);
 }
 
 void Player::text(QPointF ref, const QString& str, const std::vector<double>& dx, int options, std::optional<QRectF> rect)
@@ -484,101 +394,8 @@ void Player::text(QPointF ref, const QString& str, const std::vector<double>& dx
         return;
     if (m_s.textAlign & U_TA_UPDATECP)
         ref = m_s.cur;
-    if (!m_p) {
-        measure(QRectF(ref, QSizeF(0, 0)));
-        return;
-    }
-    if (m_s.rop2 == U_R2_NOP)
-        return;
-    // Text is drawn upright in picture pixels, whichever way the logical axes run.
-    const double sx = std::hypot(t.m11(), t.m12()), sy = std::hypot(t.m21(), t.m22());
-    const Font& f = m_s.font;
-    const double cap = 4.0 * (m_picture.width() + m_picture.height());
-    double px = f.height ? std::fabs(double(f.height)) * sy : 16 * sy;
-    px = std::clamp(px, 0.5, cap);
-    QFont font(f.face.isEmpty() ? QStringLiteral("Arial") : f.face);
-    font.setPointSizeF(px * 72.0 / 96.0);
-    font.setWeight(QFont::Weight(std::clamp(f.weight ? f.weight : 400, 100, 900)));
-    font.setItalic(f.italic);
-    font.setUnderline(f.underline);
-    font.setStrikeOut(f.strikeOut);
-    font.setHintingPreference(QFont::PreferNoHinting);
-    if (f.height > 0) {
-        // A positive height is the cell's, ascent and descent together.
-        const QFontMetricsF m(font, m_p->device());
-        const double cell = m.ascent() + m.descent();
-        if (cell > 0)
-            font.setPointSizeF(std::clamp(px * px / cell, 0.5, cap) * 72.0 / 96.0);
-    }
-    if (f.width) {
-        const QFontMetricsF m(font, m_p->device());
-        const double avg = m.averageCharWidth();
-        if (avg > 0)
-            font.setStretch(std::clamp(int(std::lround(100 * std::fabs(double(f.width)) * sx / avg)), 1, 4000));
-    }
-    const QFontMetricsF m(font, m_p->device());
-    // Where each character goes along the line, in picture pixels.
-    std::vector<double> at;
-    double width = 0;
-    const bool spaced = !dx.empty();
-    if (spaced) {
-        at.reserve(size_t(str.size()));
-        for (qsizetype i = 0; i < str.size(); ++i) {
-            at.push_back(width);
-            width += i < qsizetype(dx.size()) ? dx[size_t(i)] * sx : 0;
-        }
-    } else {
-        width = m.horizontalAdvance(str);
-    }
-    // The horizontal bits (U_TA_CENTER holds U_TA_RIGHT's) and the vertical.
-    const int h = m_s.textAlign & U_TA_CENTER, v = m_s.textAlign & U_TA_BASELINE;
-    const double left = h == U_TA_CENTER ? -width / 2
-        : h == U_TA_RIGHT                ? -width
-                                         : 0;
-    const double base = v == U_TA_BASELINE ? 0
-        : v == U_TA_BOTTOM                 ? -m.descent()
-                                           : m.ascent();
-    const QPointF origin = t.map(ref);
-    if (rect && (options & (U_ETO_OPAQUE | U_ETO_CLIPPED))) {
-        QPainterPath r;
-        r.addRect(rect->normalized());
-        if (options & U_ETO_OPAQUE) {
-            m_p->setTransform(t);
-            m_p->setCompositionMode(QPainter::CompositionMode_SourceOver);
-            m_p->fillPath(r, m_s.bkColor);
-        }
-        if (options & U_ETO_CLIPPED) {
-            m_p->save();
-            m_p->setTransform(t);
-            m_p->setClipPath(r, m_s.clip ? Qt::IntersectClip : Qt::ReplaceClip);
-        }
-    }
-    QTransform line;
-    line.translate(origin.x(), origin.y());
-    // Escapement turns the line counter-clockwise as seen.
-    line.rotate(-f.escapement / 10.0);
-    m_p->setTransform(line);
-    m_p->setCompositionMode(QPainter::CompositionMode_SourceOver);
-    if (m_s.opaqueBk && !str.isEmpty())
-        m_p->fillRect(QRectF(left, base - m.ascent(), width, m.ascent() + m.descent()), m_s.bkColor);
-    m_p->setFont(font);
-    m_p->setPen(m_s.textColor);
-    if (spaced) {
-        for (qsizetype i = 0; i < str.size(); ++i) {
-            qsizetype n = 1;
-            if (str[i].isHighSurrogate() && i + 1 < str.size() && str[i + 1].isLowSurrogate())
-                n = 2;
-            if (!str[i].isSpace())
-                m_p->drawText(QPointF(left + at[size_t(i)], base), str.mid(i, n));
-            i += n - 1;
-        }
-    } else {
-        m_p->drawText(QPointF(left, base), str);
-    }
-    if (rect && (options & U_ETO_CLIPPED))
-        m_p->restore();
-    if (m_s.textAlign & U_TA_UPDATECP)
-        m_s.cur = QPointF(ref.x() + (sx > 0 ? width / sx : 0), ref.y());
+    if (const std::optional<QPointF> next = m_canvas.text(m_s, t, ref, str, dx, options, rect))
+        m_s.cur = *next;
 }
 
 void Player::bitmap(QRectF dest, const QImage& img, QRectF src, uint32_t rop, double opacity)
@@ -589,31 +406,8 @@ void Player::bitmap(QRectF dest, const QImage& img, QRectF src, uint32_t rop, do
     if (src.isEmpty())
         return;
     const QTransform t = full();
-    if (!finite(t))
-        return;
-    if (!m_p) {
-        measure(dest.normalized());
-        return;
-    }
-    // The source rectangle's pixels onto the destination, mirrored where its sizes are negative.
-    const double kx = dest.width() / src.width(), ky = dest.height() / src.height();
-    const QTransform place = QTransform(kx, 0, 0, ky, dest.x() - src.x() * kx, dest.y() - src.y() * ky) * t;
-    if (!finite(place))
-        return;
-    m_p->setTransform(place);
-    m_p->setOpacity(std::clamp(opacity, 0.0, 1.0));
-    const bool shrinking = std::fabs(place.m11()) < 1 || std::fabs(place.m22()) < 1;
-    m_p->setRenderHint(QPainter::SmoothPixmapTransform, shrinking || m_s.stretchMode == U_STRETCH_HALFTONE);
-    switch (rop) {
-    case U_SRCAND: m_p->setCompositionMode(QPainter::RasterOp_SourceAndDestination); break;
-    case U_SRCPAINT: m_p->setCompositionMode(QPainter::RasterOp_SourceOrDestination); break;
-    case U_SRCINVERT: m_p->setCompositionMode(QPainter::RasterOp_SourceXorDestination); break;
-    case U_NOTSRCCOPY: m_p->setCompositionMode(QPainter::RasterOp_NotSource); break;
-    default: m_p->setCompositionMode(QPainter::CompositionMode_SourceOver);
-    }
-    m_p->drawImage(src.topLeft(), img, src);
-    m_p->setOpacity(1);
-    m_p->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    if (finite(t))
+        m_canvas.bitmap(m_s, t, dest, img, src, rop, opacity);
 }
 
 QSizeF pixelsOf(const Player& pl, QRectF r)

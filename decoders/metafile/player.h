@@ -1,11 +1,9 @@
 #pragma once
 // The drawing: paths, clipping, shapes, text and bitmaps, in logical units
-// under the device context's mapping, onto Qt's painter over the picture.
-#include "decoders/metafile/budget.h"
-#include "decoders/metafile/dcstate.h"
+// under the device context's mapping, onto a canvas (canvas.h).
+#include "decoders/metafile/canvas.h"
 
 #include <QImage>
-#include <QPainter>
 #include <QPolygonF>
 #include <QString>
 
@@ -16,12 +14,10 @@ namespace zorva::codecs::metafile {
 
 class Player : public DcState {
 public:
-    // `painter` null: nothing is drawn, the extent of what would be is measured.
-    Player(QPainter* painter, QSizeF picture) : DcState(picture), m_p(painter) {}
+    // Drawing onto `canvas`, of a picture of `picture` pixels.
+    Player(Canvas& canvas, Budget& budget, QSizeF picture) : DcState(picture), m_canvas(canvas), m_budget(budget) {}
 
     Budget& budget() { return m_budget; }
-    QRectF measured() const { return m_measured; }
-    bool drewAnything() const { return !m_measured.isNull(); }
 
     void restore(int32_t n);
     void select(const Object& o);
@@ -79,29 +75,19 @@ public:
 private:
     void ensureStart();
     QPainterPath mapped(const QRectF& logical) const;
-    void measure(const QRectF& logical);
     void shape(const QPainterPath& path);
 
     void clipTo(const QPainterPath& picturePath, int mode);
-    // Sets the painter's clip when it is not the one set already (a restored
-    // state mostly brings back the clip it left).
     void applyClip();
 
-    void prepare(const QTransform& t);
     void fillWith(const QPainterPath& path, const QBrush& b);
     void draw(const QPainterPath& given, bool fill, bool stroke);
 
-    QRectF pictureRect() const { return QRectF(QPointF(0, 0), m_picture); }
-    // A stroke reaching far past the picture: only what lies near it, in
-    // picture pixels, solid (what is cut away would move the dashes).
-    void strokeWithin(const QPainterPath& path, const QTransform& t, QPen q);
-
-    QPainter* m_p;
+    Canvas& m_canvas;
+    Budget& m_budget;
     QPainterPath m_path;
     bool m_inPath = false;
-    QRectF m_measured;
-    Budget m_budget;
-    uint64_t m_clips = 0, m_appliedClip = 0;
+    uint64_t m_clips = 0;
 };
 
 // The size in picture pixels of a logical rectangle.

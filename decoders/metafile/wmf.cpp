@@ -280,7 +280,9 @@ bool wmfFrame(Bytes b, WmfLayout& l, QRectF& frame, Info& info)
     } else {
         // A plain metafile's picture is its window, or what its records draw,
         // at 1440 units per inch.
-        Player measure(nullptr, QSizeF(1, 1));
+        Budget budget;
+        MeasureCanvas canvas;
+        Player measure(canvas, budget, QSizeF(1, 1));
         measure.setWindowFillsPicture(true);
         bool sawWindow = false;
         if (!playWmf(b, l, measure, &sawWindow))
@@ -288,7 +290,7 @@ bool wmfFrame(Bytes b, WmfLayout& l, QRectF& frame, Info& info)
         if (sawWindow)
             frame = QRectF(measure.s().winOrg, QSizeF(measure.s().winExt.x(), measure.s().winExt.y()));
         else
-            frame = measure.measured();
+            frame = canvas.measured();
         if (frame.width() == 0 || frame.height() == 0)
             return false;
         wHi = std::fabs(frame.width()) * 2540.0 / 1440.0;
