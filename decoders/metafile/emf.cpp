@@ -35,45 +35,61 @@ size_t uemfReadsAtLeast(uint32_t type, const Rec& rec)
 
 } // namespace
 
-bool playEmf(Bytes b, Player& pl)
+bool playEmf(Bytes b, Player& pl, const Trace& trace)
 {
     size_t at = 0;
-    while (at + 8 <= b.size) {
+    for (size_t index = 0; at + 8 <= b.size; ++index) {
         const Rec r{b.data + at, std::min<size_t>(b.size - at, 0xFFFFFFFFu)};
         const uint32_t type = r.u32(0), size = r.u32(4);
-        if (size < 8 || size % 4 || size > b.size - at)
+        if (size < 8 || size % 4 || size > b.size - at) {
+            trace.emf(index, type, size, size > b.size - at ? "runs past the end of the file" : "a size no record has");
             return false;
+        }
         const Rec rec{b.data + at, size};
         at += size;
-        if (type == U_EMR_EOF)
+        if (type == U_EMR_EOF) {
+            trace.emf(index, type, size);
             return true;
+        }
         // A type no writer ever wrote is not a record: the file is damaged.
-        if (type < U_EMR_MIN || type > U_EMR_MAX)
+        if (type < U_EMR_MIN || type > U_EMR_MAX) {
+            trace.emf(index, type, size, "no record has this type");
             return false;
-        if (type == U_EMR_HEADER && at != size)
-            continue;   // a second header
-        // Past its budget the picture is returned as drawn so far.
-        if (pl.budget().exhausted())
+        }
+        if (type == U_EMR_HEADER && at != size) {
+            trace.emf(index, type, size, "a second header");
             continue;
+        }
+        // Past its budget the picture is returned as drawn so far.
+        if (pl.budget().exhausted()) {
+            trace.emf(index, type, size, "the picture's budget of work is spent");
+            continue;
+        }
         // A clip reset by an empty region is whole in its fixed part, which
         // is read here through its own checks.
         const bool clipReset = type == U_EMR_EXTSELECTCLIPRGN && size >= U_SIZE_EMREXTSELECTCLIPRGN && rec.u32(8) == 0;
-        if (size < uemfReadsAtLeast(type, rec) && !clipReset)
+        if (size < uemfReadsAtLeast(type, rec) && !clipReset) {
+            trace.emf(index, type, size, "too short");
             continue;
+        }
         // libUEMF's own checks of every count and offset the record holds.
         if (!clipReset && !U_emf_record_safe(reinterpret_cast<const char*>(rec.p))) {
+            trace.emf(index, type, size, "fails libUEMF's checks");
             if (type == U_EMR_HEADER)
                 return false;
             continue;
         }
+        const char* skipped = nullptr;
         State& s = pl.s();
         auto pt = [&](size_t o) { return QPointF(rec.i32(o), rec.i32(o + 4)); };
         switch (type) {
         case U_EMR_HEADER: {
             // The description must lie in the header, as its count says.
             const uint32_t chars = rec.u32(60), offset = rec.u32(64);
-            if (chars && (offset > size || chars > (size - offset) / 2))
+            if (chars && (offset > size || chars > (size - offset) / 2)) {
+                trace.emf(index, type, size, "its description lies outside it");
                 return false;
+            }
             break;
         }
         case U_EMR_POLYBEZIER:
@@ -373,7 +389,7 @@ bool playEmf(Bytes b, Player& pl)
             pl.text(ref, str, dx, int(options), rectl(rec, 56));
             break;
         }
-        case U_EMR_COMMENT: break;   // EMF+ records and other comments: not drawn yet
+        case U_EMR_COMMENT: skipped = "a comment: not drawn yet"; break;   // EMF+ records among them
         case U_EMR_GRADIENTFILL: {
             const uint32_t nv = rec.u32(24), nt = rec.u32(28), mode = rec.u32(32);
             if (!rec.has(36, size_t(nv) * 16))
@@ -415,8 +431,9 @@ bool playEmf(Bytes b, Player& pl)
             }
             break;
         }
-        default: break;
+        default: skipped = "not drawn yet"; break;
         }
+        trace.emf(index, type, size, skipped);
     }
     return false;   // no end record: cut off
 }

@@ -11,6 +11,7 @@
 //   player    the drawing: paths, clipping, shapes, text, bitmaps
 //   canvas    where the drawing goes: Qt's painter, or only measured
 //   emf, wmf  the records of each format, played
+//   trace     a line for each record played, for reading by hand
 #include "decoders/metafile/metafile.h"
 #include "decoders/metafile/emf.h"
 #include "decoders/metafile/wmf.h"
@@ -19,6 +20,7 @@
 #include <QImage>
 #include <QPainter>
 
+#include <atomic>
 #include <cstring>
 
 namespace zorva::codecs {
@@ -26,6 +28,8 @@ namespace zorva::codecs {
 using metafile::Player;
 
 namespace {
+
+std::atomic<std::FILE*> traceTo{nullptr};
 
 template <typename Play>
 Image paint(uint32_t w, uint32_t h, Play play)
@@ -67,6 +71,8 @@ Image paint(uint32_t w, uint32_t h, Play play)
 
 } // namespace
 
+void traceMetafiles(std::FILE* out) { traceTo = out; }
+
 Info probeWmf(Bytes b)
 {
     Info out;
@@ -93,7 +99,7 @@ Image decodeWmf(Bytes b, uint32_t w, uint32_t h)
         pl.setWindowFillsPicture(true);
         pl.setWindowOrg(frame.x(), frame.y());
         pl.setWindowExt(frame.width(), frame.height());
-        return metafile::playWmf(b, l, pl);
+        return metafile::playWmf(b, l, pl, metafile::Trace(traceTo));
     });
 }
 
@@ -114,7 +120,7 @@ Image decodeEmf(Bytes b, uint32_t w, uint32_t h)
         const double fh = (head.frame[3] - head.frame[1]) / 100.0 * head.pxPerMmY;
         pl.setDevicePixelsPerMm(head.pxPerMmX, head.pxPerMmY);
         pl.setDevice(QTransform::fromTranslate(-x0, -y0) * QTransform::fromScale(w / fw, h / fh));
-        return metafile::playEmf(b, pl);
+        return metafile::playEmf(b, pl, metafile::Trace(traceTo));
     });
 }
 

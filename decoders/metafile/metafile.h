@@ -3,11 +3,17 @@
 // painter (metafile.cpp), in zorva-metafile-decoder alone.
 #include "decoders/codecs/codecs.h"
 
+#include <cstdio>
+
 namespace zorva::codecs {
 
 Info probeWmf(Bytes b);
 Image decodeWmf(Bytes b, uint32_t w, uint32_t h);
 Image decodeEmf(Bytes b, uint32_t w, uint32_t h);
+
+// From now on, a line to `out` for each record of each metafile drawn (null:
+// none): its index, its name, its size, and "played" or why it was skipped.
+void traceMetafiles(std::FILE* out);
 
 // As probe and decode, with metafiles played.
 Info probeWithMetafiles(Bytes b);

@@ -43,26 +43,31 @@ int wmrType(uint16_t function)
     return U_wmr_values(type) == function ? type : -1;
 }
 
-// The records from start to their end; false when one runs past the file or
-// no end record comes.
+// The records from start to their end, each with its index; false when one
+// runs past the file or no end record comes.
 template <typename Fn>
-bool eachWmfRecord(Bytes b, size_t at, Fn fn)
+bool eachWmfRecord(Bytes b, size_t at, Fn fn, const Trace& trace = Trace())
 {
-    while (at + 6 <= b.size) {
+    for (size_t index = 0; at + 6 <= b.size; ++index) {
         const Rec r{b.data + at, b.size - at};
         const uint64_t size = uint64_t(r.u32(0)) * 2;
         const int type = wmrType(r.u16(4));
-        if (size < 6 || size > b.size - at)
+        if (size < 6 || size > b.size - at) {
+            trace.wmf(index, type, size, size < 6 ? "a size no record has" : "runs past the end of the file");
             return false;
-        if (type == U_WMR_EOF)
+        }
+        if (type == U_WMR_EOF) {
+            trace.wmf(index, type, size);
             return true;
-        fn(Rec{b.data + at, size_t(size)}, type);
+        }
+        fn(Rec{b.data + at, size_t(size)}, type, index);
         at += size_t(size);
     }
     return false;
 }
 
-void playWmfRecord(Player& pl, const Rec& rec, int type)
+// Why the record was not played; null when it was.
+const char* playWmfRecord(Player& pl, const Rec& rec, int type)
 {
     State& s = pl.s();
     const size_t P = U_SIZE_METARECORD;   // the parameters
@@ -237,8 +242,9 @@ void playWmfRecord(Player& pl, const Rec& rec, int type)
         if (words == (stretch ? 11u : 9u)) {
             const size_t o = stretch ? 7 : 5;
             pl.patBlt(QRectF(w(o + 3), w(o + 2), w(o + 1), w(o)), dw(0));
+            break;
         }
-        break;
+        return "with a bitmap: not drawn yet";
     }
     case U_WMR_SETDIBTODEV: {   // SetDIBitsToDevice
         const QRectF dest(w(8), w(7), w(6), w(5));
@@ -247,21 +253,27 @@ void playWmfRecord(Player& pl, const Rec& rec, int type)
         pl.bitmap(dest, d.image, sourceIn(d, src, true), U_SRCCOPY);
         break;
     }
-    default: break;
+    default: return type < 0 ? "no record has this function" : "not drawn yet";
     }
+    return nullptr;
 }
 
 } // namespace
 
-bool playWmf(Bytes b, const WmfLayout& l, Player& pl, bool* sawWindow)
+bool playWmf(Bytes b, const WmfLayout& l, Player& pl, const Trace& trace, bool* sawWindow)
 {
-    return eachWmfRecord(b, l.records, [&](const Rec& r, int type) {
+    return eachWmfRecord(
+        b, l.records,
+        [&](const Rec& r, int type, size_t index) {
         if (sawWindow && type == U_WMR_SETWINDOWEXT)
             *sawWindow = true;
-        // Past its budget the picture is returned as drawn so far.
-        if (!pl.budget().exhausted())
-            playWmfRecord(pl, r, type);
-    });
+            // Past its budget the picture is returned as drawn so far.
+        if (pl.budget().exhausted())
+            trace.wmf(index, type, r.n, "the picture's budget of work is spent");
+        else
+            trace.wmf(index, type, r.n, playWmfRecord(pl, r, type));
+    },
+        trace);
 }
 
 bool wmfFrame(Bytes b, WmfLayout& l, QRectF& frame, Info& info)
@@ -272,7 +284,7 @@ bool wmfFrame(Bytes b, WmfLayout& l, QRectF& frame, Info& info)
     if (l.placeable) {
         if (!l.inch || l.box.width() == 0 || l.box.height() == 0)
             return false;
-        if (!eachWmfRecord(b, l.records, [](const Rec&, int) {}))
+        if (!eachWmfRecord(b, l.records, [](const Rec&, int, size_t) {}))
             return false;
         frame = l.box;
         wHi = std::fabs(l.box.width()) * 2540.0 / l.inch;
@@ -285,7 +297,7 @@ bool wmfFrame(Bytes b, WmfLayout& l, QRectF& frame, Info& info)
         Player measure(canvas, budget, QSizeF(1, 1));
         measure.setWindowFillsPicture(true);
         bool sawWindow = false;
-        if (!playWmf(b, l, measure, &sawWindow))
+        if (!playWmf(b, l, measure, Trace(), &sawWindow))
             return false;
         if (sawWindow)
             frame = QRectF(measure.s().winOrg, QSizeF(measure.s().winExt.x(), measure.s().winExt.y()));

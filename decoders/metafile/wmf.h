@@ -1,6 +1,7 @@
 #pragma once
 // Windows metafiles: their header and records, played onto the player.
 #include "decoders/metafile/player.h"
+#include "decoders/metafile/trace.h"
 
 namespace zorva::codecs::metafile {
 
@@ -13,7 +14,7 @@ struct WmfLayout {
 };
 
 // Plays every record, and tells whether the window's extent was set.
-bool playWmf(Bytes b, const WmfLayout& l, Player& pl, bool* sawWindow = nullptr);
+bool playWmf(Bytes b, const WmfLayout& l, Player& pl, const Trace& trace, bool* sawWindow = nullptr);
 // The frame a Windows metafile is drawn in, in its logical units, and its
 // natural size.
 bool wmfFrame(Bytes b, WmfLayout& l, QRectF& frame, Info& info);

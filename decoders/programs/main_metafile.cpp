@@ -1,15 +1,57 @@
 // zorva-metafile-decoder: as zorva-picture-decoder, for Windows and enhanced
 // metafiles, which are played onto Qt's painter (and so pay for Qt's start-up).
+//
+// With ZORVA_METAFILE_TRACE=1 it writes a line to its standard error for each
+// record it plays (the loader gives it none; a harness that starts it may).
+// By hand, within the same walls:
+//   zorva-metafile-decoder --trace FILE [WIDTH HEIGHT]
+// plays FILE (at its own size, or the one given) with that trace.
 #include "decoders/metafile/metafile.h"
 #include "decoders/programs/serve.h"
 
+#include <QByteArray>
+#include <QFile>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QRawFont>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <vector>
 #include <fontconfig/fontconfig.h>
+
+namespace {
+
+using namespace zorva;
+
+int traceFile(const char* path, uint32_t w, uint32_t h)
+{
+    QFile file(QFile::decodeName(path));
+    if (!file.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "%s: %s\n", path, qPrintable(file.errorString()));
+        return 1;
+    }
+    const QByteArray bytes = file.readAll();
+    file.close();
+    sandbox::limitResources(codecs::BudgetBytes, codecs::CpuSeconds);
+    if (!sandbox::enter({.fonts = true, .threads = true})) {
+        std::fprintf(stderr, "the decoder's walls could not be raised\n");
+        return 3;
+    }
+    codecs::traceMetafiles(stderr);
+    const codecs::Bytes b{reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size())};
+    const codecs::Info info = codecs::probeWithMetafiles(b);
+    std::fprintf(stderr, "%s: %u x %u pixels, fault %d\n", path, info.width, info.height, int(info.fault));
+    if (info.fault != codecs::Fault::None)
+        return 1;
+    const codecs::Image img = codecs::decodeWithMetafiles(b, info.kind, w ? w : info.width, h ? h : info.height);
+    std::fprintf(stderr, "drawn at %u x %u, fault %d\n", img.width, img.height, int(img.fault));
+    return img.fault == codecs::Fault::None ? 0 : 1;
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -50,6 +92,11 @@ int main(int argc, char** argv)
         FcStrListDone(list);
     }
     zorva::sandbox::addFontPlaces(dirs);
+    if (argc >= 3 && std::strcmp(argv[1], "--trace") == 0)
+        return traceFile(argv[2], argc >= 5 ? uint32_t(std::strtoul(argv[3], nullptr, 10)) : 0,
+                         argc >= 5 ? uint32_t(std::strtoul(argv[4], nullptr, 10)) : 0);
+    if (qEnvironmentVariableIntValue("ZORVA_METAFILE_TRACE") == 1)
+        zorva::codecs::traceMetafiles(stderr);
     return zorva::codecs::serve({.fonts = true, .threads = true},
                                 {zorva::codecs::probeWithMetafiles, zorva::codecs::decodeWithMetafiles});
 }

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QImage>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -321,6 +322,24 @@ private slots:
         }
         QVERIFY(victimAlive());
         QVERIFY(!QFileInfo::exists(m_dir.filePath(QStringLiteral("written"))));
+    }
+
+    // Run by hand on a file, the metafile decoder plays it within its walls
+    // and traces each record on its standard error, which they leave open.
+    void metafileTraceByHand()
+    {
+        metafiles::Emf e = metafiles::emfStart();
+        e.rec(43, {0, 0, 3000, 1500});   // RECTANGLE
+        const QString file = m_dir.filePath(QStringLiteral("traced.emf"));
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly) && f.write(e.bytes()) > 0);
+        f.close();
+        QProcess p;
+        p.start(QStringLiteral(ZORVA_DECODER_DIR "/zorva-metafile-decoder"), {QStringLiteral("--trace"), file});
+        QVERIFY(p.waitForFinished(60000));
+        const QByteArray err = p.readAllStandardError();
+        QCOMPARE(p.exitCode(), 0);
+        QVERIFY2(err.contains("\n7 EMR_RECTANGLE 24 played\n8 EMR_EOF 20 played\n"), err.constData());
     }
 
     // A font folder the user's font configuration adds is readable too;

@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QTest>
 
+#include <cstdio>
 #include <cstring>
 
 #include <sys/mman.h>
@@ -47,6 +48,28 @@ private:
     size_t m_len = 0, m_page = 0, m_size = 0;
 };
 
+// The trace of drawing `file` at 200 x 100, a line for each record.
+QStringList traced(const QByteArray& file, bool wmf)
+{
+    std::FILE* out = std::tmpfile();
+    if (!out)
+        return {};
+    traceMetafiles(out);
+    const Bytes b{reinterpret_cast<const uint8_t*>(file.constData()), size_t(file.size())};
+    if (wmf)
+        decodeWmf(b, 200, 100);
+    else
+        decodeEmf(b, 200, 100);
+    traceMetafiles(nullptr);
+    std::rewind(out);
+    QByteArray text;
+    char buf[4096];
+    for (size_t n; (n = std::fread(buf, 1, sizeof buf, out)) > 0;)
+        text.append(buf, qsizetype(n));
+    std::fclose(out);
+    return QString::fromLatin1(text).split(u'\n', Qt::SkipEmptyParts);
+}
+
 } // namespace
 
 class TestMetafilePlayer : public QObject {
@@ -80,6 +103,49 @@ private slots:
         const Image img = decodeEmf({reinterpret_cast<const uint8_t*>(file.constData()), size_t(file.size())}, 200, 100);
         QCOMPARE(img.fault, Fault::None);
         QCOMPARE(QColor::fromRgba(img.pixels[50 * 200 + 150]), QColor(0, 160, 0));
+    }
+
+    // With the trace on, a line for each record drawn: its index, its name,
+    // its size, and that it was played or why not.
+    void traceTellsEachRecord_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<bool>("wmf");
+        QTest::addColumn<QString>("line");
+        // After the six records of emfStart(), the header being the first.
+        metafiles::Emf e = metafiles::emfStart();
+        e.rec(16, {0});                      // SETMAPPERFLAGS
+        e.rec(43, {0, 0, 3000, 1500});       // RECTANGLE
+        e.rec(71, {0, 0, 0, 0, 0, 0});       // FILLRGN without its region's header
+        e.rec(3, {0, 0, 0, 0, 1000});        // POLYGON of a thousand points it lacks
+        const QByteArray emf = e.bytes();
+        QTest::newRow("emf header") << emf << false << "0 EMR_HEADER 88 played";
+        QTest::newRow("emf not drawn") << emf << false << "7 EMR_SETMAPPERFLAGS 12 skipped: not drawn yet";
+        QTest::newRow("emf played") << emf << false << "8 EMR_RECTANGLE 24 played";
+        QTest::newRow("emf too short") << emf << false << "9 EMR_FILLRGN 32 skipped: too short";
+        QTest::newRow("emf unsafe") << emf << false << "10 EMR_POLYGON 28 skipped: fails libUEMF's checks";
+        QTest::newRow("emf end") << emf << false << "11 EMR_EOF 20 played";
+        // After the four records of wmfStart().
+        metafiles::Wmf w = metafiles::wmfStart();
+        w.rec(0x0105, {0});                      // SetRelAbs
+        w.rec(0x0999, {0});                      // no record's function
+        w.rec(0x041B, {1200, 2700, 300, 300});   // Rectangle
+        const QByteArray wmf = w.bytes();
+        QTest::newRow("wmf played") << wmf << true << "0 WMR_SETMAPMODE 8 played";
+        QTest::newRow("wmf not drawn") << wmf << true << "4 WMR_SETRELABS 8 skipped: not drawn yet";
+        QTest::newRow("wmf unknown") << wmf << true << "5 unknown 8 skipped: no record has this function";
+        QTest::newRow("wmf shape") << wmf << true << "6 WMR_RECTANGLE 14 played";
+        QTest::newRow("wmf end") << wmf << true << "7 WMR_EOF 6 played";
+    }
+    void traceTellsEachRecord()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(bool, wmf);
+        QFETCH(QString, line);
+        const QStringList lines = traced(file, wmf);
+        const int index = line.section(u' ', 0, 0).toInt();
+        QVERIFY2(index < lines.size(), qPrintable(lines.join(u'\n')));
+        QCOMPARE(lines[index], line);
     }
 };
 
