@@ -1,6 +1,6 @@
 #pragma once
 // The metafile player: Windows and enhanced metafiles played onto Qt's
-// painter (metafile.cpp), in zorva-metafile-decoder alone.
+// painter (metafile.cpp names its parts), in zorva-metafile-decoder alone.
 #include "decoders/codecs/codecs.h"
 
 #include <cstdio>
