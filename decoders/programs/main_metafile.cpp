@@ -2,7 +2,7 @@
 // metafiles, which are played onto Qt's painter (and so pay for Qt's start-up).
 //
 // With ZORVA_METAFILE_TRACE=1 it writes a line to its standard error for each
-// record it plays (the loader gives it none; a harness that starts it may).
+// record it plays, onto the standard error of the program that started it.
 // By hand, within the same walls:
 //   zorva-metafile-decoder --trace FILE [WIDTH HEIGHT]
 // plays FILE (at its own size, or the one given) with that trace.
@@ -35,7 +35,7 @@ int traceFile(const char* path, uint32_t w, uint32_t h)
     }
     const QByteArray bytes = file.readAll();
     file.close();
-    sandbox::limitResources(codecs::BudgetBytes, codecs::CpuSeconds);
+    sandbox::limitResources(codecs::BudgetBytes, codecs::CpuSeconds, codecs::TraceBytes);
     if (!sandbox::enter({.fonts = true, .threads = true})) {
         std::fprintf(stderr, "the decoder's walls could not be raised\n");
         return 3;
@@ -95,8 +95,10 @@ int main(int argc, char** argv)
     if (argc >= 3 && std::strcmp(argv[1], "--trace") == 0)
         return traceFile(argv[2], argc >= 5 ? uint32_t(std::strtoul(argv[3], nullptr, 10)) : 0,
                          argc >= 5 ? uint32_t(std::strtoul(argv[4], nullptr, 10)) : 0);
-    if (qEnvironmentVariableIntValue("ZORVA_METAFILE_TRACE") == 1)
+    const bool trace = qEnvironmentVariableIntValue("ZORVA_METAFILE_TRACE") == 1;
+    if (trace)
         zorva::codecs::traceMetafiles(stderr);
     return zorva::codecs::serve({.fonts = true, .threads = true},
-                                {zorva::codecs::probeWithMetafiles, zorva::codecs::decodeWithMetafiles});
+                                {zorva::codecs::probeWithMetafiles, zorva::codecs::decodeWithMetafiles},
+                                trace ? zorva::codecs::TraceBytes : 0);
 }

@@ -66,11 +66,11 @@ bool replyProbe(const Info& info)
 
 } // namespace
 
-int serve(sandbox::Allow allow, Decoders decoders)
+int serve(sandbox::Allow allow, Decoders decoders, size_t traceBytes)
 {
     // The budget is the whole process: what is mapped already, the file and
     // the decoders' buffers.
-    sandbox::limitResources(BudgetBytes, CpuSeconds);
+    sandbox::limitResources(BudgetBytes, CpuSeconds, traceBytes);
     wire::FileHeader head{};
     int fd = -1;
     const bool headed = readHeader(&head, &fd);

@@ -22,7 +22,7 @@
 
 namespace zorva::sandbox {
 
-void limitResources(size_t addressSpace, int cpuSeconds)
+void limitResources(size_t addressSpace, int cpuSeconds, size_t writtenBytes)
 {
     rlimit r{addressSpace, addressSpace};
     setrlimit(RLIMIT_AS, &r);
@@ -30,6 +30,7 @@ void limitResources(size_t addressSpace, int cpuSeconds)
     setrlimit(RLIMIT_CPU, &r);
     r = {0, 0};
     setrlimit(RLIMIT_CORE, &r);
+    r = {writtenBytes, writtenBytes};
     setrlimit(RLIMIT_FSIZE, &r);
 }
 

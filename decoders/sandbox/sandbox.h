@@ -5,8 +5,9 @@
 
 namespace zorva::sandbox {
 
-// Address space and CPU time of this process, no core files, no files written.
-void limitResources(size_t addressSpace, int cpuSeconds);
+// Address space and CPU time of this process, no core files, and no more
+// than writtenBytes written to a file (a trace on its standard error).
+void limitResources(size_t addressSpace, int cpuSeconds, size_t writtenBytes = 0);
 
 struct Allow {
     bool fonts = false;     // font files and their configuration, read while text is drawn

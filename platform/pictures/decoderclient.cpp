@@ -218,7 +218,10 @@ std::shared_ptr<PictureDecoder> PictureDecoder::start(const QByteArray& exe, con
     posix_spawn_file_actions_init(&fa);
     posix_spawn_file_actions_adddup2(&fa, sv[1], 0);
     posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
+    // A metafile's record trace, asked for by whoever started the program,
+    // goes where the program's own messages go.
+    if (qEnvironmentVariableIntValue("ZORVA_METAFILE_TRACE") != 1)
+        posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addclosefrom_np(&fa, 3);
     char* argv[] = {const_cast<char*>(program), nullptr};
     std::vector<QByteArray> store;

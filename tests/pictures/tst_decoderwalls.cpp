@@ -326,18 +326,37 @@ private slots:
 
     // Run by hand on a file, the metafile decoder plays it within its walls
     // and traces each record on its standard error, which they leave open.
+    // The trace goes where its standard error goes: a terminal or pipe, or a
+    // file (which the walls otherwise keep from growing).
+    void metafileTraceByHand_data()
+    {
+        QTest::addColumn<bool>("toFile");
+        QTest::newRow("pipe") << false;
+        QTest::newRow("file") << true;
+    }
     void metafileTraceByHand()
     {
+        QFETCH(bool, toFile);
         metafiles::Emf e = metafiles::emfStart();
         e.rec(43, {0, 0, 3000, 1500});   // RECTANGLE
         const QString file = m_dir.filePath(QStringLiteral("traced.emf"));
         QFile f(file);
         QVERIFY(f.open(QIODevice::WriteOnly) && f.write(e.bytes()) > 0);
         f.close();
+        const QString log = m_dir.filePath(QStringLiteral("trace.txt"));
+        QFile::remove(log);
         QProcess p;
+        if (toFile)
+            p.setStandardErrorFile(log);
         p.start(QStringLiteral(ZORVA_DECODER_DIR "/zorva-metafile-decoder"), {QStringLiteral("--trace"), file});
         QVERIFY(p.waitForFinished(60000));
-        const QByteArray err = p.readAllStandardError();
+        QByteArray err = p.readAllStandardError();
+        if (toFile) {
+            QFile l(log);
+            QVERIFY(l.open(QIODevice::ReadOnly));
+            err = l.readAll();
+        }
+        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
         QCOMPARE(p.exitCode(), 0);
         QVERIFY2(err.contains("\n7 EMR_RECTANGLE 24 played\n8 EMR_EOF 20 played\n"), err.constData());
     }
