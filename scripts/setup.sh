@@ -41,7 +41,7 @@ PACKAGES=(
   # the source layout (.clang-format)
   clang-format-19
   # more picture kinds in the picture decoder, and colour profiles
-  libwebp-dev libheif-dev libtiff-dev liblcms2-dev
+  libwebp-dev libheif-dev libde265-dev libtiff-dev liblcms2-dev
   # test pictures of those kinds written by the real tools
   webp libheif-examples libtiff-tools
   # a mount that never answers, for the dialogs' stalled-mount test

@@ -1,10 +1,12 @@
 #include "decoders/codecs/codecs.h"
+#include "decoders/codecs/hevc.h"
 #include "decoders/codecs/shrink.h"
 
 #include <algorithm>
 #include <cmath>
 #include <libheif/heif.h>
 #include <memory>
+#include <optional>
 
 namespace zorva::codecs {
 
@@ -28,6 +30,7 @@ struct Heif {
     heif_error error{heif_error_Ok, heif_suberror_Unspecified, ""};
     explicit Heif(Bytes b)
     {
+        useThreadedHevc();
         ctx = heif_context_alloc();
         if (!ctx) {
             error.code = heif_error_Memory_allocation_error;
@@ -79,6 +82,125 @@ heif_image_handle* thumbnailFor(heif_image_handle* primary, uint32_t w, uint32_t
         }
     }
     return best;
+}
+
+// One plane of 8-bit samples shrunk area-true to the target, as Shrinker
+// does a picture's pixels, in one lane instead of four.
+class PlaneShrinker {
+public:
+    PlaneShrinker(uint32_t srcW, uint32_t srcH, uint32_t dstW, uint32_t dstH)
+        : m_dstW(dstW), m_cols(spans(srcW, dstW)), m_rows(spans(srcH, dstH)), m_across(size_t(dstW) + 1), m_sums(size_t(dstW) * (size_t(dstH) + 1))
+    {
+    }
+
+    void addRow(uint32_t y, const uint8_t* row)
+    {
+        // A target pixel's weights add up to 65536: across, a sum stays
+        // under 256 * 65536; down, in 256ths of a level, under 2^32.
+        std::fill(m_across.begin(), m_across.end(), 0u);
+        for (size_t x = 0; x < m_cols.size(); ++x) {
+            const Span& c = m_cols[x];
+            m_across[c.first] += row[x] * c.part;
+            m_across[c.first + 1] += row[x] * c.rest;
+        }
+        const Span& r = m_rows[y];
+        uint32_t* first = m_sums.data() + size_t(r.first) * m_dstW;
+        uint32_t* next = first + m_dstW;   // the spare row past the last takes nothing
+        for (size_t x = 0; x < m_dstW; ++x) {
+            const uint32_t v = (m_across[x] + 128) >> 8;
+            first[x] += v * r.part;
+            next[x] += v * r.rest;
+        }
+    }
+
+    // Target pixel i's level: Shrinker's arithmetic, so the same to the level.
+    uint32_t level(size_t i) const { return (m_sums[i] + (1u << 23)) >> 24; }
+
+private:
+    struct Span {
+        uint32_t first, part, rest;
+    };
+
+    // A source pixel is `dst` units long and a target pixel `src`; the
+    // weights are differences of one rounded running sum, so that a target
+    // pixel's add up to 65536 exactly.
+    static std::vector<Span> spans(uint32_t src, uint32_t dst)
+    {
+        std::vector<Span> out(src);
+        auto sum = [src](uint64_t units) { return uint32_t((units * 65536 + src / 2) / src); };
+        for (uint32_t i = 0; i < src; ++i) {
+            const uint64_t a = uint64_t(i) * dst, b = a + dst;
+            const uint32_t first = uint32_t(a / src);
+            const uint64_t edge = uint64_t(first + 1) * src;
+            out[i] = b <= edge ? Span{first, sum(b) - sum(a), 0} : Span{first, sum(edge) - sum(a), sum(b) - sum(edge)};
+        }
+        return out;
+    }
+
+    size_t m_dstW;
+    std::vector<Span> m_cols, m_rows;
+    std::vector<uint32_t> m_across, m_sums;
+};
+
+// libheif's RGB planes shrunk to w x h, a plane at a time: libheif 1.15
+// turns every picture into planar RGB before anything else, and its RGBA is
+// those planes interleaved. Nothing when the planes are of another kind.
+std::optional<Image> fromPlanes(const heif_image* img, uint32_t w, uint32_t h)
+{
+    const int pw = heif_image_get_width(img, heif_channel_R), ph = heif_image_get_height(img, heif_channel_R);
+    if (pw <= 0 || ph <= 0 || heif_image_get_colorspace(img) != heif_colorspace_RGB || heif_image_get_chroma_format(img) != heif_chroma_444
+        || heif_image_has_channel(img, heif_channel_Alpha))
+        return std::nullopt;
+    clampTarget(uint32_t(pw), uint32_t(ph), w, h);
+    Image out;
+    out.width = w;
+    out.height = h;
+    out.pixels.assign(size_t(w) * h, 0xFF000000u);
+    const heif_channel channels[3] = {heif_channel_R, heif_channel_G, heif_channel_B};
+    for (int c = 0; c < 3; ++c) {
+        int stride = 0;
+        const uint8_t* p = heif_image_get_plane_readonly(img, channels[c], &stride);
+        if (!p || heif_image_get_bits_per_pixel_range(img, channels[c]) != 8 || heif_image_get_width(img, channels[c]) != pw
+            || heif_image_get_height(img, channels[c]) != ph || stride < pw)
+            return std::nullopt;
+        PlaneShrinker plane(uint32_t(pw), uint32_t(ph), w, h);
+        for (int y = 0; y < ph; ++y)
+            plane.addRow(uint32_t(y), p + size_t(y) * size_t(stride));
+        const int shift = 16 - 8 * c;
+        for (size_t i = 0; i < out.pixels.size(); ++i)
+            out.pixels[i] |= plane.level(i) << shift;
+    }
+    return out;
+}
+
+// libheif's RGBA, shrunk: what has alpha or more than 8 bits.
+Fault fromRgba(const heif_image_handle* source, heif_image* img, uint32_t w, uint32_t h, Image& out)
+{
+    std::unique_ptr<heif_image, void (*)(const heif_image*)> image(img, heif_image_release);
+    int stride = 0;
+    const uint8_t* p = heif_image_get_plane_readonly(img, heif_channel_interleaved, &stride);
+    const int iw = heif_image_get_width(img, heif_channel_interleaved), ih = heif_image_get_height(img, heif_channel_interleaved);
+    if (!p || iw <= 0 || ih <= 0 || stride < iw * 4)
+        return Fault::Damaged;
+    const bool premultiplied = heif_image_handle_is_premultiplied_alpha(source) != 0;
+    try {
+        clampTarget(uint32_t(iw), uint32_t(ih), w, h);
+        Shrinker shrink(uint32_t(iw), uint32_t(ih), w, h);
+        std::vector<uint32_t> row(static_cast<size_t>(iw));
+        for (int y = 0; y < ih; ++y) {
+            const uint8_t* s = p + size_t(y) * size_t(stride);
+            for (int x = 0; x < iw; ++x, s += 4) {
+                const uint32_t a = s[3];
+                row[size_t(x)] = premultiplied || a == 255 ? a << 24 | uint32_t(s[0]) << 16 | uint32_t(s[1]) << 8 | s[2]
+                                                           : premultiply(a, s[0], s[1], s[2]);
+            }
+            shrink.addRow(uint32_t(y), row.data());
+        }
+        out = shrink.finish();
+    } catch (const std::bad_alloc&) {
+        return Fault::TooLarge;
+    }
+    return Fault::None;
 }
 
 } // namespace
@@ -144,38 +266,37 @@ Image decodeHeif(Bytes b, uint32_t w, uint32_t h)
     options->ignore_transformations = 0;   // rotation, mirror and crop as the file says
     options->convert_hdr_to_8bit = 1;
     heif_image* img = nullptr;
-    const heif_error e = heif_decode_image(source, &img, heif_colorspace_RGB, heif_chroma_interleaved_RGBA, options.get());
-    if (e.code != heif_error_Ok || !img) {
-        out.fault = faultOf(e);
-        return out;
-    }
-    std::unique_ptr<heif_image, void (*)(const heif_image*)> image(img, heif_image_release);
-    int stride = 0;
-    const uint8_t* p = heif_image_get_plane_readonly(img, heif_channel_interleaved, &stride);
-    const int iw = heif_image_get_width(img, heif_channel_interleaved), ih = heif_image_get_height(img, heif_channel_interleaved);
-    if (!p || iw <= 0 || ih <= 0 || stride < iw * 4) {
-        out.fault = Fault::Damaged;
-        return out;
-    }
-    const bool premultiplied = heif_image_handle_is_premultiplied_alpha(source) != 0;
-    try {
-        clampTarget(uint32_t(iw), uint32_t(ih), w, h);
-        Shrinker shrink(uint32_t(iw), uint32_t(ih), w, h);
-        std::vector<uint32_t> row(static_cast<size_t>(iw));
-        for (int y = 0; y < ih; ++y) {
-            const uint8_t* s = p + size_t(y) * size_t(stride);
-            for (int x = 0; x < iw; ++x, s += 4) {
-                const uint32_t a = s[3];
-                row[size_t(x)] = premultiplied || a == 255 ? a << 24 | uint32_t(s[0]) << 16 | uint32_t(s[1]) << 8 | s[2]
-                                                           : premultiply(a, s[0], s[1], s[2]);
-            }
-            shrink.addRow(uint32_t(y), row.data());
+    // Without alpha, libheif's RGB planes are shrunk as they are: no RGBA
+    // picture of the whole size is made.
+    const bool planar = !heif_image_handle_has_alpha_channel(source) && heif_image_handle_get_luma_bits_per_pixel(source) == 8
+        && heif_image_handle_get_chroma_bits_per_pixel(source) == 8;
+    if (planar) {
+        const heif_error e = heif_decode_image(source, &img, heif_colorspace_RGB, heif_chroma_444, options.get());
+        if (e.code != heif_error_Ok || !img) {
+            out.fault = faultOf(e);
+            return out;
         }
-        out = shrink.finish();
-    } catch (const std::bad_alloc&) {
-        out = Image{};
-        out.fault = Fault::TooLarge;
-        return out;
+        std::unique_ptr<heif_image, void (*)(const heif_image*)> image(img, heif_image_release);
+        img = nullptr;
+        try {
+            if (std::optional<Image> shrunk = fromPlanes(image.get(), w, h))
+                out = std::move(*shrunk);
+        } catch (const std::bad_alloc&) {
+            out.fault = Fault::TooLarge;
+            return out;
+        }
+    }
+    if (out.pixels.empty()) {
+        const heif_error e = heif_decode_image(source, &img, heif_colorspace_RGB, heif_chroma_interleaved_RGBA, options.get());
+        if (e.code != heif_error_Ok || !img) {
+            out.fault = faultOf(e);
+            return out;
+        }
+        if (Fault f = fromRgba(source, img, w, h, out); f != Fault::None) {
+            out = Image{};
+            out.fault = f;
+            return out;
+        }
     }
     const size_t iccSize = heif_image_handle_get_raw_color_profile_size(f.primary);
     if (iccSize > 0 && iccSize < memoryLimit() / 4) {

@@ -52,8 +52,9 @@ has() { grep -qE "(^|, )$1( |,|$)" <<<"$2"; }
 depends=$(field "$suite" Depends)
 echo "$ZORVA_SUITE_PACKAGE Depends: $depends"
 # The picture decoder's libraries; Debian's libheif1 (1.15) has its HEVC and
-# AV1 decoders built in and depends on libde265-0, libdav1d6 and libaom3 itself.
-for d in libqt6widgets6 libqt6gui6 libqt6svg6 libqt6printsupport6 libc6 qt6-wayland fonts-liberation2 libwebp7 libwebpdemux2 libheif1 libtiff6; do
+# AV1 decoders built in and depends on libde265-0, libdav1d6 and libaom3
+# itself; the decoder drives libde265 with threads of its own too.
+for d in libqt6widgets6 libqt6gui6 libqt6svg6 libqt6printsupport6 libc6 qt6-wayland fonts-liberation2 libwebp7 libwebpdemux2 libheif1 libde265-0 libtiff6; do
     has "$d" "$depends" || fail "$ZORVA_SUITE_PACKAGE: Depends lacks $d"
 done
 grep -qi webengine <<<"$depends" && fail "$ZORVA_SUITE_PACKAGE depends on the web engine"

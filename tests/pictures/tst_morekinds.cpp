@@ -33,94 +33,17 @@ QByteArray exifOrientation(int orientation)
     return b;
 }
 
-quint32 be32(const QByteArray& d, qsizetype at) { return qFromBigEndian<quint32>(d.constData() + at); }
-void setBe32(QByteArray& d, qsizetype at, quint32 v) { qToBigEndian(v, d.data() + at); }
-
 // Gives a HEIF file's primary picture the rotation (irot, quarter turns
-// anticlockwise) and mirror (imir, by its axis number) of a phone's picture, in that order, by adding the properties
-// to its meta box; the data behind it moves, and its places with it. The
-// layout is heif-enc's: meta before mdat, one meta, pitm, iloc, iprp/ipco/ipma.
-QByteArray turnedHeif(QByteArray d, int irot, int imir)
+// anticlockwise) and mirror (imir, by its axis number) of a phone's picture,
+// in that order.
+QByteArray turnedHeif(const QByteArray& d, int irot, int imir)
 {
-    QByteArray props;
+    QList<QByteArray> props;
     if (irot >= 0)
-        props += QByteArray("\0\0\0\x09irot", 8) + char(irot);
+        props << QByteArray("\0\0\0\x09irot", 8) + char(irot);
     if (imir >= 0)
-        props += QByteArray("\0\0\0\x09imir", 8) + char(imir);
-    const int added = int(props.size()) / 9;
-    auto find = [&](qsizetype from, qsizetype end, const char* type) -> qsizetype {
-        for (qsizetype at = from; at + 8 <= end; at += be32(d, at))
-            if (d.mid(at + 4, 4) == type)
-                return at;
-            else if (be32(d, at) < 8)
-                break;
-        return -1;
-    };
-    const qsizetype meta = find(0, d.size(), "meta");
-    const qsizetype metaEnd = meta + be32(d, meta);
-    const qsizetype pitm = find(meta + 12, metaEnd, "pitm"), iloc = find(meta + 12, metaEnd, "iloc");
-    const qsizetype iprp = find(meta + 12, metaEnd, "iprp");
-    const qsizetype ipco = find(iprp + 8, iprp + be32(d, iprp), "ipco"), ipma = find(iprp + 8, iprp + be32(d, iprp), "ipma");
-    if (meta < 0 || pitm < 0 || iloc < 0 || ipco < 0 || ipma < 0 || d[pitm + 8] != 0 || d[ipma + 8] != 0 || (d[ipma + 11] & 1))
-        return {};
-    const quint16 primary = qFromBigEndian<quint16>(d.constData() + pitm + 12);
-    int first = 0;   // the new properties' numbers follow the existing ones
-    for (qsizetype at = ipco + 8; at < ipco + be32(d, ipco); at += be32(d, at))
-        ++first;
-    // ipma (version 0, 7-bit indices): the primary's count goes up, its new
-    // entries follow (marked essential).
-    QByteArray assoc;
-    for (int i = 0; i < added; ++i)
-        assoc += char(0x80 | (first + 1 + i));
-    qsizetype at = ipma + 16;
-    for (quint32 n = be32(d, ipma + 12); n--;) {
-        const quint16 item = qFromBigEndian<quint16>(d.constData() + at);
-        const int count = quint8(d[at + 2]);
-        if (item == primary) {
-            d[at + 2] = char(count + added);
-            d.insert(at + 3 + count, assoc);
-            break;
-        }
-        at += 3 + count;
-    }
-    d.insert(ipco + be32(d, ipco), props);
-    const int grown = int(props.size() + assoc.size());
-    setBe32(d, ipco, be32(d, ipco) + quint32(props.size()));
-    setBe32(d, ipma + (ipma > ipco ? props.size() : 0), be32(d, ipma + (ipma > ipco ? props.size() : 0)) + quint32(assoc.size()));
-    setBe32(d, iprp, be32(d, iprp) + quint32(grown));
-    setBe32(d, meta, be32(d, meta) + quint32(grown));
-    // iloc (before iprp, so not moved): file offsets of items in the file move.
-    const int version = quint8(d[iloc + 8]);
-    const int offSize = quint8(d[iloc + 12]) >> 4, lenSize = quint8(d[iloc + 12]) & 15, baseSize = quint8(d[iloc + 13]) >> 4;
-    const int indexSize = version ? quint8(d[iloc + 13]) & 15 : 0;
-    at = iloc + 14;
-    const quint32 items = version < 2 ? qFromBigEndian<quint16>(d.constData() + at) : be32(d, at);
-    at += version < 2 ? 2 : 4;
-    auto bump = [&](qsizetype where, int size) {
-        if (size == 4)
-            setBe32(d, where, be32(d, where) + quint32(grown));
-        else if (size == 8)
-            qToBigEndian(qFromBigEndian<quint64>(d.constData() + where) + quint64(grown), d.data() + where);
-    };
-    for (quint32 i = 0; i < items; ++i) {
-        at += version < 2 ? 2 : 4;
-        const int method = version ? quint8(d[at + 1]) & 15 : 0;
-        if (version)
-            at += 2;
-        at += 2;   // data reference
-        if (method == 0)
-            bump(at, baseSize);
-        at += baseSize;
-        const int extents = qFromBigEndian<quint16>(d.constData() + at);
-        at += 2;
-        for (int e = 0; e < extents; ++e) {
-            at += indexSize;
-            if (method == 0 && baseSize == 0)
-                bump(at, offSize);
-            at += offSize + lenSize;
-        }
-    }
-    return d;
+        props << QByteArray("\0\0\0\x09imir", 8) + char(imir);
+    return heifWithProperties(d, props);
 }
 
 } // namespace
@@ -151,6 +74,12 @@ private slots:
         setPictureDecoderDir(QStringLiteral(ZORVA_DECODER_DIR));
         QVERIFY(quarters(96, 64).save(path("q.png")));
         QVERIFY(quarters(1200, 800).save(path("big.png")));
+        QVERIFY(quarters(1201, 801).save(path("odd.png")));
+        QImage seeThrough = quarters(1200, 800).convertToFormat(QImage::Format_ARGB32);
+        for (int y = 0; y < seeThrough.height(); ++y)
+            for (int x = 0; x < seeThrough.width(); ++x)
+                seeThrough.setPixel(x, y, (seeThrough.pixel(x, y) & 0xFFFFFF) | 0xC8000000u);
+        QVERIFY(seeThrough.save(path("alpha.png")));
         QImage grey(96, 64, QImage::Format_Grayscale8);
         for (int y = 0; y < 64; ++y)
             for (int x = 0; x < 96; ++x)
@@ -200,6 +129,10 @@ private slots:
         row("heic", "q.heic", {{"heif-enc", {"-q", "95", "q.png", "-o", "q.heic"}}}, "heic", q, q, upright, 30);
         row("heic, shrunk", "big.heic", {{"heif-enc", {"-q", "90", "big.png", "-o", "big.heic"}}}, "heic", big, small,
             upright, 30);
+        row("heic, odd-sized, shrunk", "odd.heic", {{"heif-enc", {"-q", "90", "odd.png", "-o", "odd.heic"}}}, "heic",
+            QSize(1201, 801), small, upright, 30);
+        row("heic with alpha, shrunk", "alpha.heic", {{"heif-enc", {"-q", "90", "alpha.png", "-o", "alpha.heic"}}}, "heic", big,
+            small, upright, 30);
         row("heic, its thumbnail large enough", "thumb.heic",
             {{"heif-enc", {"-q", "90", "-t", "320", "big.png", "-o", "thumb.heic"}}}, "heic", big, small, upright, 30);
         row("heic, its thumbnail too small", "thumb.heic", {}, "heic", big, QSize(485, 323), upright, 30);
