@@ -100,6 +100,9 @@ Image decodeWebp(Bytes b, uint32_t w, uint32_t h)
     // Premultiplied BGRA bytes are ARGB32 words on this machine.
     config.output.colorspace = MODE_bgrA;
     config.output.is_external_memory = 1;
+    // A lossy picture's edges are filtered, and its rows scaled and turned
+    // into RGB, on a thread of their own while the next rows are decoded.
+    config.options.use_threads = 1;
     const bool whole = f.x_offset == 0 && f.y_offset == 0 && uint32_t(f.width) == cw && uint32_t(f.height) == ch;
     std::vector<uint32_t> frame;
     uint32_t fw = uint32_t(f.width), fh = uint32_t(f.height);
