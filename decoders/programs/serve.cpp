@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <malloc.h>
 #include <new>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -71,6 +72,9 @@ int serve(sandbox::Allow allow, Decoders decoders, size_t traceBytes)
     // The budget is the whole process: what is mapped already, the file and
     // the decoders' buffers.
     sandbox::limitResources(BudgetBytes, CpuSeconds, traceBytes);
+    // Threads that allocate (libde265's workers) share the one heap: a heap
+    // of their own would hold 64 MB of the budget's address space each.
+    mallopt(M_ARENA_MAX, 1);
     wire::FileHeader head{};
     int fd = -1;
     const bool headed = readHeader(&head, &fd);
