@@ -7,6 +7,8 @@
 #include <libheif/heif.h>
 #include <memory>
 #include <optional>
+#include <system_error>
+#include <thread>
 
 namespace zorva::codecs {
 
@@ -152,24 +154,39 @@ std::optional<Image> fromPlanes(const heif_image* img, uint32_t w, uint32_t h)
         || heif_image_has_channel(img, heif_channel_Alpha))
         return std::nullopt;
     clampTarget(uint32_t(pw), uint32_t(ph), w, h);
+    const heif_channel channels[3] = {heif_channel_R, heif_channel_G, heif_channel_B};
+    const uint8_t* planes[3];
+    int strides[3];
+    for (int c = 0; c < 3; ++c) {
+        planes[c] = heif_image_get_plane_readonly(img, channels[c], &strides[c]);
+        if (!planes[c] || heif_image_get_bits_per_pixel_range(img, channels[c]) != 8 || heif_image_get_width(img, channels[c]) != pw
+            || heif_image_get_height(img, channels[c]) != ph || strides[c] < pw)
+            return std::nullopt;
+    }
+    std::vector<PlaneShrinker> shrink(3, PlaneShrinker(uint32_t(pw), uint32_t(ph), w, h));
+    auto run = [&](int c) {
+        for (int y = 0; y < ph; ++y)
+            shrink[size_t(c)].addRow(uint32_t(y), planes[c] + size_t(y) * size_t(strides[c]));
+    };
+    // The decoder's workers are done by now: the planes are shrunk side by
+    // side, on this thread too; without threads (refused), one after another.
+    std::vector<std::thread> threads;
+    for (int c = 0; c < 2; ++c) {
+        try {
+            threads.emplace_back(run, c);
+        } catch (const std::system_error&) {
+            run(c);
+        }
+    }
+    run(2);
+    for (std::thread& t : threads)
+        t.join();
     Image out;
     out.width = w;
     out.height = h;
-    out.pixels.assign(size_t(w) * h, 0xFF000000u);
-    const heif_channel channels[3] = {heif_channel_R, heif_channel_G, heif_channel_B};
-    for (int c = 0; c < 3; ++c) {
-        int stride = 0;
-        const uint8_t* p = heif_image_get_plane_readonly(img, channels[c], &stride);
-        if (!p || heif_image_get_bits_per_pixel_range(img, channels[c]) != 8 || heif_image_get_width(img, channels[c]) != pw
-            || heif_image_get_height(img, channels[c]) != ph || stride < pw)
-            return std::nullopt;
-        PlaneShrinker plane(uint32_t(pw), uint32_t(ph), w, h);
-        for (int y = 0; y < ph; ++y)
-            plane.addRow(uint32_t(y), p + size_t(y) * size_t(stride));
-        const int shift = 16 - 8 * c;
-        for (size_t i = 0; i < out.pixels.size(); ++i)
-            out.pixels[i] |= plane.level(i) << shift;
-    }
+    out.pixels.resize(size_t(w) * h);
+    for (size_t i = 0; i < out.pixels.size(); ++i)
+        out.pixels[i] = 0xFF000000u | shrink[0].level(i) << 16 | shrink[1].level(i) << 8 | shrink[2].level(i);
     return out;
 }
 
