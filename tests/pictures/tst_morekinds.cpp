@@ -33,6 +33,22 @@ QByteArray exifOrientation(int orientation)
     return b;
 }
 
+// The quarters with fine noise on them, which a coder cannot make small.
+QImage texturedQuarters(int w, int h)
+{
+    QImage img = quarters(w, h);
+    quint32 seed = 99;
+    for (int y = 0; y < h; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
+        for (int x = 0; x < w; ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            const int n = int(seed >> 28) - 8;   // -8..7
+            line[x] = qRgb(qBound(0, qRed(line[x]) + n, 255), qBound(0, qGreen(line[x]) + n, 255), qBound(0, qBlue(line[x]) + n, 255));
+        }
+    }
+    return img;
+}
+
 // Gives a HEIF file's primary picture the rotation (irot, quarter turns
 // anticlockwise) and mirror (imir, by its axis number) of a phone's picture,
 // in that order.
@@ -133,6 +149,13 @@ private slots:
             QSize(1201, 801), small, upright, 30);
         row("heic with alpha, shrunk", "alpha.heic", {{"heif-enc", {"-q", "90", "alpha.png", "-o", "alpha.heic"}}}, "heic", big,
             small, upright, 30);
+        // A camera's size and about its file size (texture, kept at a high
+        // quality): the decoder's threads and buffers within its budget.
+        if (missingTool({"heif-enc"}).isEmpty() && !QFile::exists(path("camera.png")))
+            QVERIFY(texturedQuarters(4000, 3000).save(path("camera.png")));
+        row("heic of 12 megapixels, 12 MB", "camera.heic",
+            {{"heif-enc", {"-q", "98", "-p", "preset=ultrafast", "camera.png", "-o", "camera.heic"}}}, "heic", QSize(4000, 3000),
+            QSize(485, 364), upright, 30);
         row("heic, its thumbnail large enough", "thumb.heic",
             {{"heif-enc", {"-q", "90", "-t", "320", "big.png", "-o", "thumb.heic"}}}, "heic", big, small, upright, 30);
         row("heic, its thumbnail too small", "thumb.heic", {}, "heic", big, QSize(485, 323), upright, 30);
