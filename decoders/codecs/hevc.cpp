@@ -42,8 +42,6 @@ heif_error newDecoder(void** out)
         delete d;
         return {heif_error_Memory_allocation_error, heif_suberror_Unspecified, "out of memory"};
     }
-    // Without a thread of its own (the walls refuse one, say) it decodes
-    // on the caller's.
     de265_start_worker_threads(d->ctx, Workers);
     *out = d;
     return Ok;

@@ -153,6 +153,34 @@ private slots:
                                      .arg(want.pixels[i], 8, 16, QLatin1Char('0'))));
         }
     }
+
+    // The decoder's own HEVC decoder (libde265 with workers of its own)
+    // against libheif's, as heif-convert uses it in a process of its own:
+    // the same pixels, whole.
+    void threadedDecoderAsLibheifs()
+    {
+        const QString missing = missingTool({"heif-enc", "heif-convert"});
+        if (!missing.isEmpty())
+            QSKIP(qPrintable(missing + " is missing (scripts/setup.sh installs it)"));
+        QVERIFY(photoLike(640, 480).save(path("whole.png")));
+        QString error = run(m_dir.path(), "heif-enc", {"-q", "90", "whole.png", "-o", "whole.heic"});
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        error = run(m_dir.path(), "heif-convert", {"whole.heic", "libheifs.png"});
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        const QImage want = QImage(path("libheifs.png")).convertToFormat(QImage::Format_RGB32);
+        const QByteArray data = testpictures::readFile(path("whole.heic"));
+        const Image got = decodeHeif({reinterpret_cast<const uint8_t*>(data.constData()), size_t(data.size())}, 640, 480);
+        QCOMPARE(got.fault, Fault::None);
+        QCOMPARE(want.size(), QSize(640, 480));
+        for (int y = 0; y < 480; ++y)
+            for (int x = 0; x < 640; ++x)
+                if (got.pixels[size_t(y) * 640 + size_t(x)] != want.pixel(x, y))
+                    QFAIL(qPrintable(QStringLiteral("at %1,%2: %3, not %4")
+                                         .arg(x)
+                                         .arg(y)
+                                         .arg(got.pixels[size_t(y) * 640 + size_t(x)], 8, 16, QLatin1Char('0'))
+                                         .arg(want.pixel(x, y), 8, 16, QLatin1Char('0'))));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestHeifPlanes)
