@@ -32,7 +32,7 @@ namespace {
 std::atomic<std::FILE*> traceTo{nullptr};
 
 template <typename Play>
-Image paint(uint32_t w, uint32_t h, Play play)
+Image paint(uint32_t w, uint32_t h, uint32_t backdrop, Play play)
 {
     Image out;
     if (uint64_t(w) * h * 8 > memoryLimit()) {
@@ -44,7 +44,7 @@ Image paint(uint32_t w, uint32_t h, Play play)
         out.fault = Fault::TooLarge;
         return out;
     }
-    img.fill(Qt::transparent);
+    img.fill(qAlpha(backdrop) == 255 ? QColor::fromRgb(backdrop) : QColor(Qt::transparent));
     // 96 per inch: point sizes are pixel sizes times 72 / 96.
     img.setDotsPerMeterX(3780);
     img.setDotsPerMeterY(3780);
@@ -84,7 +84,7 @@ Info probeWmf(Bytes b)
     return out;
 }
 
-Image decodeWmf(Bytes b, uint32_t w, uint32_t h)
+Image decodeWmf(Bytes b, uint32_t w, uint32_t h, uint32_t backdrop)
 {
     Info info;
     metafile::WmfLayout l;
@@ -95,7 +95,7 @@ Image decodeWmf(Bytes b, uint32_t w, uint32_t h)
         return out;
     }
     clampTarget(info.width, info.height, w, h);
-    return paint(w, h, [&](Player& pl) {
+    return paint(w, h, backdrop, [&](Player& pl) {
         pl.setWindowFillsPicture(true);
         pl.setWindowOrg(frame.x(), frame.y());
         pl.setWindowExt(frame.width(), frame.height());
@@ -103,7 +103,7 @@ Image decodeWmf(Bytes b, uint32_t w, uint32_t h)
     });
 }
 
-Image decodeEmf(Bytes b, uint32_t w, uint32_t h)
+Image decodeEmf(Bytes b, uint32_t w, uint32_t h, uint32_t backdrop)
 {
     const Info info = probeEmf(b);
     wire::EmfHeader head;
@@ -113,7 +113,7 @@ Image decodeEmf(Bytes b, uint32_t w, uint32_t h)
         return out;
     }
     clampTarget(info.width, info.height, w, h);
-    return paint(w, h, [&](Player& pl) {
+    return paint(w, h, backdrop, [&](Player& pl) {
         // The frame, in the reference device's pixels, fills the picture.
         const double x0 = head.frame[0] / 100.0 * head.pxPerMmX, y0 = head.frame[1] / 100.0 * head.pxPerMmY;
         const double fw = (head.frame[2] - head.frame[0]) / 100.0 * head.pxPerMmX;
@@ -133,11 +133,11 @@ Info probeWithMetafiles(Bytes b)
     }
 }
 
-Image decodeWithMetafiles(Bytes b, Kind kind, uint32_t w, uint32_t h)
+Image decodeWithMetafiles(Bytes b, Kind kind, uint32_t w, uint32_t h, uint32_t backdrop)
 {
     switch (kind) {
-    case Kind::Wmf: return decodeWmf(b, w, h);
-    case Kind::Emf: return decodeEmf(b, w, h);
+    case Kind::Wmf: return decodeWmf(b, w, h, backdrop);
+    case Kind::Emf: return decodeEmf(b, w, h, backdrop);
     default: return decode(b, kind, w, h);
     }
 }
