@@ -77,7 +77,7 @@ void Form2::OpenPicture(const QString& path, const QString& title)
         // Decoded now, at the size it will be drawn: a damaged file shows up
         // before the area is cleared, and a large photograph is never decoded whole.
         const Placement p = PlacePicture(picture.width(), picture.height());
-        fault = picture.prepare(twipsToPixels(p.left, p.top, p.width, p.height).size());
+        fault = picture.prepare(twipsToPixels(p.left, p.top, p.width, p.height).size(), toQColor(zorva::backColor(picContainer)));
     }
     if (fault != PictureFault::None) {
         msgBox(faultText(fault, title), MsgError);

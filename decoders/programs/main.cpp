@@ -5,6 +5,9 @@
 
 int main()
 {
-    // A large JPEG is decoded by two threads.
-    return zorva::codecs::serve({.fonts = false, .threads = true}, {zorva::codecs::probe, zorva::codecs::decode});
+    using namespace zorva::codecs;
+    // A large JPEG is decoded by two threads. A raster picture's pixels are
+    // the same on any backdrop.
+    return serve({.fonts = false, .threads = true},
+                 {probe, [](Bytes b, Kind kind, uint32_t w, uint32_t h, uint32_t) { return decode(b, kind, w, h); }});
 }

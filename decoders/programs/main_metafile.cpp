@@ -98,7 +98,9 @@ int main(int argc, char** argv)
     const bool trace = qEnvironmentVariableIntValue("ZORVA_METAFILE_TRACE") == 1;
     if (trace)
         zorva::codecs::traceMetafiles(stderr);
-    return zorva::codecs::serve({.fonts = true, .threads = true},
-                                {zorva::codecs::probeWithMetafiles, zorva::codecs::decodeWithMetafiles},
-                                trace ? zorva::codecs::TraceBytes : 0);
+    using namespace zorva::codecs;
+    auto decode = [](Bytes b, Kind kind, uint32_t w, uint32_t h, uint32_t backdrop) {
+        return decodeWithMetafiles(b, kind, w, h, backdrop);
+    };
+    return serve({.fonts = true, .threads = true}, {probeWithMetafiles, decode}, trace ? TraceBytes : 0);
 }

@@ -142,7 +142,7 @@ int serve(sandbox::Allow allow, Decoders decoders, size_t traceBytes)
         }
         Image img;
         try {
-            img = decoders.decode(bytes, info.kind, req.width, req.height);
+            img = decoders.decode(bytes, info.kind, req.width, req.height, req.backdrop);
         } catch (const std::bad_alloc&) {
             img = Image{};
             img.fault = Fault::TooLarge;

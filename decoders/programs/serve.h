@@ -5,10 +5,10 @@
 namespace zorva::codecs {
 
 // What a decoder program reads: codecs::probe and decode, or the metafile
-// player's.
+// player's. decode's last argument is the backdrop (DecodeRequest).
 struct Decoders {
     Info (*probe)(Bytes);
-    Image (*decode)(Bytes, Kind, uint32_t, uint32_t);
+    Image (*decode)(Bytes, Kind, uint32_t, uint32_t, uint32_t);
 };
 
 // The decoder process's life: limits, the file from the loader on fd 0, the

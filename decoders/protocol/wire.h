@@ -37,10 +37,12 @@ struct ProbeReply {
 };
 
 // loader -> decoder, any number of times: decode at this size (never more
-// than the natural size).
+// than the natural size), for drawing on `backdrop` (ARGB; a metafile is
+// played onto it where it is opaque, its raster operations combining with it).
 struct DecodeRequest {
     uint32_t magic;
     uint32_t width, height;
+    uint32_t backdrop;
 };
 
 // decoder -> loader: the pixels, premultiplied ARGB32 rows without padding.

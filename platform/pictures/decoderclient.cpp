@@ -535,11 +535,11 @@ std::shared_ptr<PictureDecoder> PictureDecoder::open(const QString& path, Pictur
     return std::move(opened->decoder);
 }
 
-PictureDecoder::Decoded PictureDecoder::decodeHere(QSize target, Clock::time_point deadline)
+PictureDecoder::Decoded PictureDecoder::decodeHere(QSize target, QRgb backdrop, Clock::time_point deadline)
 {
     Decoded out;
     m_deadline = deadline;
-    const wire::DecodeRequest req{wire::Magic, quint32(target.width()), quint32(target.height())};
+    const wire::DecodeRequest req{wire::Magic, quint32(target.width()), quint32(target.height()), backdrop};
     wire::DecodeReply reply{};
     if (!send(&req, sizeof req) || !receive(&reply, sizeof reply) || reply.magic != wire::Magic) {
         out.fault = broken();
@@ -569,12 +569,12 @@ PictureDecoder::Decoded PictureDecoder::decodeHere(QSize target, Clock::time_poi
     return out;
 }
 
-PictureFault PictureDecoder::decode(QSize target, QImage* out)
+PictureFault PictureDecoder::decode(QSize target, QRgb backdrop, QImage* out)
 {
     const auto deadline = Clock::now() + std::chrono::milliseconds(decoders().timeoutMs);
     // Every step of a decode has the deadline: the thread always ends by it.
     std::optional<Decoded> decoded = awaitResult<Decoded>(
-        [self = shared_from_this(), target, deadline] { return self->decodeHere(target, deadline); },
+        [self = shared_from_this(), target, backdrop, deadline] { return self->decodeHere(target, backdrop, deadline); },
         deadline + std::chrono::milliseconds(500));
     if (!decoded)
         return PictureFault::TimedOut;

@@ -30,7 +30,8 @@ public:
 
     // Hands the file at `path` to a decoder and learns what it is.
     static std::shared_ptr<PictureDecoder> open(const QString& path, PictureFault* fault, wire::ProbeReply* info);
-    PictureFault decode(QSize target, QImage* out);
+    // `backdrop`: what the picture will be drawn on (wire::DecodeRequest).
+    PictureFault decode(QSize target, QRgb backdrop, QImage* out);
 
     // Starts the decoders that the next load will use, unless they are ready.
     static void startSpare();
@@ -45,7 +46,7 @@ private:
     static Opened openFile(const QByteArray& file, const QByteArray& pictureExe, const QByteArray& metafileExe,
                            std::shared_ptr<PictureDecoder> spare, std::shared_ptr<PictureDecoder> metafileSpare,
                            Clock::time_point deadline, const std::shared_ptr<Reading>& reading);
-    Decoded decodeHere(QSize target, Clock::time_point deadline);
+    Decoded decodeHere(QSize target, QRgb backdrop, Clock::time_point deadline);
 
     static std::shared_ptr<PictureDecoder> start(const QByteArray& exe, const char* program);
     // The ready decoder of `program`, if there is one; another is started soon.

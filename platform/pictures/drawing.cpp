@@ -16,7 +16,8 @@ void paintPicture(Surface& s, Picture& pic, double x, double y, double width, do
     // The whole picture at the scale this part of it is drawn.
     const QSize drawn(int(qRound64(double(target.width()) * natural.width() / source.width())),
                       int(qRound64(double(target.height()) * natural.height() / source.height())));
-    if (pic.prepare(drawn) != PictureFault::None)
+    // Played onto the surface's own background, which it will be drawn on.
+    if (pic.prepare(drawn, toQColor(backColor(&s))) != PictureFault::None)
         return;
     const QImage& img = pic.image();
     const double fx = double(img.width()) / natural.width();

@@ -13,12 +13,16 @@ qint32 Picture::height() const
     return isNull() ? 0 : m_himetric.height();
 }
 
-PictureFault Picture::prepare(QSize drawn)
+PictureFault Picture::prepare(QSize drawn, QColor backdrop)
 {
     if (isNull())
         return PictureFault::None;
     const QSize target = drawn.expandedTo(QSize(1, 1)).boundedTo(m_size);
-    if (!m_image.isNull() && m_image.size() == target)
+    // Only a metafile's pixels depend on what lies beneath, and only an
+    // opaque backdrop changes them.
+    const bool metafile = m_format == "wmf" || m_format == "emf";
+    const QRgb under = metafile && backdrop.alpha() == 255 ? backdrop.rgba() : 0;
+    if (!m_image.isNull() && m_image.size() == target && m_backdrop == under)
         return PictureFault::None;
     // The decoder that loaded the file serves one decode; later sizes read the file again.
     std::shared_ptr<PictureDecoder> dec = std::move(m_decoder);
@@ -33,10 +37,11 @@ PictureFault Picture::prepare(QSize drawn)
             return PictureFault::Damaged;   // another file now
     }
     QImage img;
-    const PictureFault fault = dec->decode(target, &img);
+    const PictureFault fault = dec->decode(target, under, &img);
     if (fault != PictureFault::None)
         return fault;
     m_image = std::move(img);
+    m_backdrop = under;
     return PictureFault::None;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 #include "platform/pictures/units.h"
 
+#include <QColor>
 #include <QImage>
 #include <QSize>
 #include <QString>
@@ -45,10 +46,12 @@ public:
     // "png", "jpeg", "gif", "bmp", "ico", "cur", "wmf" or "emf".
     QByteArray format() const { return m_format; }
 
-    // Decodes the pixels for drawing at `drawn` (logical pixels); a picture is
-    // never decoded larger than its natural size. Keeps what is already
-    // decoded when it suffices.
-    PictureFault prepare(QSize drawn);
+    // Decodes the pixels for drawing at `drawn` (logical pixels) on
+    // `backdrop`; a picture is never decoded larger than its natural size.
+    // A metafile is played onto an opaque backdrop, as on the page (its
+    // raster operations combine with what is there), and keeps its
+    // transparency on any other. Keeps what is already decoded when it suffices.
+    PictureFault prepare(QSize drawn, QColor backdrop = Qt::transparent);
     const QImage& image() const { return m_image; }
 
 private:
@@ -58,6 +61,7 @@ private:
     QSize m_size;
     QSize m_himetric;
     QImage m_image;
+    QRgb m_backdrop = 0;   // what m_image was played onto (0: nothing)
     // The decoder that read the file for loadPicture, until the first prepare.
     std::shared_ptr<PictureDecoder> m_decoder;
 };
