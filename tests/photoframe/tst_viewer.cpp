@@ -189,6 +189,31 @@ private slots:
         QCOMPARE(checkDrawing(shown(f), inside, outside, QRect(0, 0, 489, 401), colour, tolerance), QString());
     }
 
+    // LibreOffice's shadow of an ellipse is a mask ORed and a picture ANDed
+    // onto the page: played onto the viewer's grey, the shadow is the
+    // writer's grey, and the corners of its box the viewer's.
+    void rasterOperationsAgainstTheViewersBackground_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::newRow("emf") << QStringLiteral(ZORVA_WRITERS_DIR "/libreoffice-shadow.emf");
+        QTest::newRow("wmf") << QStringLiteral(ZORVA_WRITERS_DIR "/libreoffice-shadow.wmf");
+    }
+    void rasterOperationsAgainstTheViewersBackground()
+    {
+        QFETCH(QString, path);
+        test::HostScope scope;
+        Form2& f = viewer();
+        open(scope, f, path);
+        QCOMPARE(scope.host.messages.size(), 0);
+        const auto p = f.PlacePicture(f.CurrentPicture.width(), f.CurrentPicture.height());
+        const QRect at = twipsToPixels(p.left, p.top, p.width, p.height);
+        const QImage img = shown(f);
+        auto spot = [&](double x, double y) { return img.pixelColor(at.x() + int(x * at.width()), at.y() + int(y * at.height())); };
+        QCOMPARE(spot(0.42, 0.72), Background);
+        QCOMPARE(spot(0.93, 0.33), Background);
+        QVERIFY2(near(spot(0.85, 0.6), QColor(0x80, 0x80, 0x80), 16), qPrintable(spot(0.85, 0.6).name()));
+    }
+
     void fullWidthLeavesTheMarginOnTheRightAndBelow()
     {
         test::HostScope scope;

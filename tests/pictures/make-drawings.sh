@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Metafiles written by the drawing programs themselves, for the picture
 # tests: Inkscape's EMF and WMF export (and its own PNG, to compare with) of
-# the SVGs in drawings/, and fig2dev's EMF of the .fig files there.
+# the SVGs in drawings/, and fig2dev's EMF (and PNG) of the .fig files there.
 #   make-drawings.sh SOURCE-DIR OUT-DIR
 set -euo pipefail
 src=$1
@@ -28,7 +28,9 @@ done
 sed "s|@LOCAL@|$out/local.png|" "$src/markup.svg.in" >"$out/inkscape-markup.svg"
 # One Inkscape for all of them: each SVG gives NAME.emf, NAME.wmf, NAME.png.
 (cd "$out" && inkscape --export-type=emf,wmf,png inkscape-*.svg 2>/dev/null)
+# fig2dev's PNG (through ghostscript) is its own rendering, to compare with.
 for f in "$src"/*.fig; do
   fig2dev -L emf "$f" "$out/fig2dev-$(basename "$f" .fig).emf"
+  fig2dev -L png "$f" "$out/fig2dev-$(basename "$f" .fig).png"
 done
 touch "$out/stamp"

@@ -459,10 +459,13 @@ inline QList<Scene> costlyScenes()
         return v;
     };
     QList<Scene> out;
-    {   // dashes two pixels wide along lines a billion units long
+    {   // dashes two pixels wide along lines a billion units long (a
+        // geometric pen's: a plain pen that wide is drawn solid)
         Scene s{QStringLiteral("dashed lines")};
         Emf e = emfStart();
-        emfPenBrush(e, Dash, 30, red, 1, red);
+        const int pen = e.object();
+        e.rec(95, {pen, 0, 0, 0, 0, 0x10000 | 0x200 | Dash, 30, 0, qint32(colorref(red)), 0, 0});   // EXTCREATEPEN
+        e.rec(37, {pen});
         for (int i = 0; i < 300; ++i) {
             e.rec(27, {-2000000000, i * 5});   // MOVETOEX
             e.rec(54, {2000000000, i * 5});    // LINETO

@@ -169,6 +169,7 @@ struct Spot {
 };
 } // namespace
 Q_DECLARE_METATYPE(QList<Spot>)
+Q_DECLARE_METATYPE(QList<QPointF>)
 
 class TestPicture : public QObject {
     Q_OBJECT
@@ -961,6 +962,122 @@ private slots:
             QVERIFY(QFileInfo::exists(QStringLiteral(ZORVA_DRAWINGS_DIR "/local.png")));
             QCOMPARE(count(all, like(Qt::red)), 0);
             QVERIFY2(count(all, like(Qt::black)) > 100, "the text is drawn");
+        }
+    }
+
+    // Metafiles beside their writer's own PNG of the same drawing, played on
+    // the white page the writer drew them on: LibreOffice Draw's (made by
+    // hand, tests/pictures/writers), fig2dev's and Inkscape's (made at build
+    // time). Ours must have the writer's colours at chosen points, and come
+    // near the writer's picture as a whole when both are shrunk to 64 pixels
+    // wide (the mean difference per channel, of 255).
+    void asTheirWritersDrawThem_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("reference");
+        QTest::addColumn<QList<QPointF>>("spots");
+        QTest::addColumn<double>("within");
+        const QString lo = QStringLiteral(ZORVA_WRITERS_DIR "/libreoffice-"), drawn = QStringLiteral(ZORVA_DRAWINGS_DIR "/");
+        for (const char* kind : {"emf", "wmf"}) {
+            const QString ext = QLatin1Char('.') + QLatin1String(kind);
+            auto row = [&](const char* name) { return &QTest::addRow("libreoffice %s %s", name, kind); };
+            // An ellipse's shadow over a word, as a mask ORed and then a
+            // picture ANDed onto what is there in the shadow's box (whose
+            // corners, at 0.42,0.72 and 0.93,0.33, it leaves as they were);
+            // the ellipse over both.
+            *row("shadow") << lo + "shadow" + ext << lo + "shadow.png"
+                           << QList<QPointF>{{0.5, 0.25}, {0.85, 0.6}, {0.675, 0.7}, {0.42, 0.72}, {0.93, 0.33}, {0.05, 0.5}} << 6.0;
+            // Strips XORed onto the page, the shape filled black, the strips XORed again.
+            *row("gradient") << lo + "gradient" + ext << lo + "gradient.png"
+                             << QList<QPointF>{{0.5, 0.25}, {0.5, 0.75}, {0.03, 0.5}, {0.5, 0.05}} << 6.0;
+            *row("thick dashed line") << lo + "dash" + ext << lo + "dash.png" << QList<QPointF>{{0.5, 0.2}, {0.5, 0.8}}
+                                      << 6.0;
+        }
+        // A hatched box (drawn with an opaque background), then labels set
+        // with a transparent one: white on the box, black on the page.
+        QTest::newRow("fig2dev labels after a hatched box")
+            << drawn + "fig2dev-labels.emf" << drawn + "fig2dev-labels.png" << QList<QPointF>{{0.72, 0.1}, {0.72, 0.9}, {0.97, 0.5}}
+            << 12.0;
+        // Ninety rays a tenth of a pixel wide: faint, never a black disc.
+        for (const char* kind : {"emf", "wmf"})
+            QTest::addRow("inkscape fine rays %s", kind)
+                << drawn + "inkscape-star." + QLatin1String(kind) << drawn + "inkscape-star.png"
+                << QList<QPointF>{{0.5, 0.42}, {0.46, 0.5}, {0.58, 0.55}} << 4.0;
+    }
+    void asTheirWritersDrawThem()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, reference);
+        QFETCH(QList<QPointF>, spots);
+        QFETCH(double, within);
+        if (!QFileInfo::exists(file))
+            QFAIL(qPrintable(QStringLiteral("%1 is missing: Inkscape and fig2dev make it at build time (scripts/setup.sh installs them)").arg(file)));
+        auto onWhite = [](const QImage& img) {
+            QImage out(img.size(), QImage::Format_RGB32);
+            out.fill(Qt::white);
+            QPainter paint(&out);
+            paint.drawImage(0, 0, img);
+            return out;
+        };
+        const QImage theirs = onWhite(QImage(reference));
+        QVERIFY2(!theirs.isNull(), qPrintable(reference));
+        PictureFault fault = PictureFault::Damaged;
+        Picture p = loadPicture(file, &fault);
+        QCOMPARE(fault, PictureFault::None);
+        QCOMPARE(p.prepare(p.pixelSize(), Qt::white), PictureFault::None);
+        const QImage ours = onWhite(p.image());
+        // For people to look at: theirs, then ours.
+        QImage both(theirs.width() + 10 + ours.width(), std::max(theirs.height(), ours.height()), QImage::Format_RGB32);
+        both.fill(QColor(0xE0, 0xE0, 0xE0));
+        QPainter paint(&both);
+        paint.drawImage(0, 0, theirs);
+        paint.drawImage(theirs.width() + 10, 0, ours);
+        paint.end();
+        QDir().mkpath(QStringLiteral(ZORVA_ARTIFACTS_DIR "/writers"));
+        both.save(QStringLiteral(ZORVA_ARTIFACTS_DIR "/writers/") + QFileInfo(file).fileName() + QStringLiteral(".png"));
+        for (const QPointF& at : spots) {
+            auto colourAt = [&](const QImage& img) {
+                return img.pixelColor(qBound(0, int(at.x() * img.width()), img.width() - 1),
+                                      qBound(0, int(at.y() * img.height()), img.height() - 1));
+            };
+            const QColor want = colourAt(theirs), got = colourAt(ours);
+            QVERIFY2(near(got, want, 48), qPrintable(QStringLiteral("at %1,%2 %3, not %4").arg(at.x()).arg(at.y()).arg(got.name(), want.name())));
+        }
+        const QSize coarse(64, std::max(1, int(std::lround(64.0 * theirs.height() / theirs.width()))));
+        const QImage a = theirs.scaled(coarse, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        const QImage b = ours.scaled(coarse, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        double sum = 0;
+        for (int y = 0; y < coarse.height(); ++y)
+            for (int x = 0; x < coarse.width(); ++x) {
+                const QRgb u = a.pixel(x, y), v = b.pixel(x, y);
+                sum += std::abs(qRed(u) - qRed(v)) + std::abs(qGreen(u) - qGreen(v)) + std::abs(qBlue(u) - qBlue(v));
+            }
+        const double mean = sum / (3.0 * coarse.width() * coarse.height());
+        QVERIFY2(mean <= within, qPrintable(QStringLiteral("differs by %1 on the mean").arg(mean)));
+    }
+
+    // A metafile is played onto the backdrop it is prepared for, each time
+    // that changes; a transparent one leaves what nothing covers transparent.
+    // LibreOffice's grey shadow of an ellipse is a mask ORed and a picture
+    // ANDed onto what is there: grey on any page, which stays as it was in
+    // the corners of the shadow's box.
+    void metafilePlayedOntoItsBackdrop()
+    {
+        PictureFault fault = PictureFault::Damaged;
+        Picture p = loadPicture(QStringLiteral(ZORVA_WRITERS_DIR "/libreoffice-shadow.wmf"), &fault);
+        QCOMPARE(fault, PictureFault::None);
+        auto at = [&](double x, double y) { return QPoint(int(x * p.pixelSize().width()), int(y * p.pixelSize().height())); };
+        const QPoint shadow = at(0.85, 0.6), boxCorner = at(0.42, 0.72), corner(1, 1);
+        const QColor grey(0xE0, 0xE0, 0xE0), blue(0x20, 0x40, 0xC0);
+        for (const QColor& backdrop : {QColor(Qt::white), grey, blue, grey}) {
+            QCOMPARE(p.prepare(p.pixelSize(), backdrop), PictureFault::None);
+            QCOMPARE(p.image().pixelColor(shadow), QColor(0x80, 0x80, 0x80));
+            QCOMPARE(p.image().pixelColor(boxCorner), backdrop);
+            QCOMPARE(p.image().pixelColor(corner), backdrop);
+        }
+        for (const QColor& clear : {QColor(Qt::transparent), QColor(0, 0, 255, 128)}) {
+            QCOMPARE(p.prepare(p.pixelSize(), clear), PictureFault::None);
+            QCOMPARE(p.image().pixelColor(corner).alpha(), 0);
         }
     }
 
