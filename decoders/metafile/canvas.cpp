@@ -191,6 +191,10 @@ void PaintCanvas::prepare(const State& s, const QTransform& t)
     m_p->setTransform(t);
     m_p->setBackgroundMode(s.opaqueBk ? Qt::OpaqueMode : Qt::TransparentMode);
     m_p->setBackground(s.bkColor);
+    // A raster operation combines whole pixels, as GDI's do: an edge
+    // pixel two shapes share would be combined twice, and strips XORed
+    // on and off again would leave lines between them.
+    m_p->setRenderHint(QPainter::Antialiasing, s.rop2 != U_R2_XORPEN && s.rop2 != U_R2_MASKPEN && s.rop2 != U_R2_MERGEPEN);
     switch (s.rop2) {
     case U_R2_BLACK: m_p->setCompositionMode(QPainter::CompositionMode_SourceOver); break;   // see draw()
     case U_R2_XORPEN: m_p->setCompositionMode(QPainter::RasterOp_SourceXorDestination); break;
