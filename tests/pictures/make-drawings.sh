@@ -28,9 +28,10 @@ done
 sed "s|@LOCAL@|$out/local.png|" "$src/markup.svg.in" >"$out/inkscape-markup.svg"
 # One Inkscape for all of them: each SVG gives NAME.emf, NAME.wmf, NAME.png.
 (cd "$out" && inkscape --export-type=emf,wmf,png inkscape-*.svg 2>/dev/null)
-# fig2dev's PNG (through ghostscript) is its own rendering, to compare with.
+# fig2dev's PNG (through ghostscript) is its own rendering, to compare with,
+# with the margin its EMF has (a twentieth of an inch, 4 of its pixels).
 for f in "$src"/*.fig; do
   fig2dev -L emf "$f" "$out/fig2dev-$(basename "$f" .fig).emf"
-  fig2dev -L png "$f" "$out/fig2dev-$(basename "$f" .fig).png"
+  fig2dev -L png -b 4 "$f" "$out/fig2dev-$(basename "$f" .fig).png"
 done
 touch "$out/stamp"

@@ -993,11 +993,13 @@ private slots:
             *row("thick dashed line") << lo + "dash" + ext << lo + "dash.png" << QList<QPointF>{{0.5, 0.2}, {0.5, 0.8}}
                                       << 6.0;
         }
-        // A hatched box (drawn with an opaque background), then labels set
-        // with a transparent one: white on the box, black on the page.
+        // A box hatched on white (drawn with an opaque white background),
+        // then labels set with a transparent one: white on a blue box (where
+        // a white cell behind it would hide it), black on the page. fig2dev
+        // and ghostscript place the text a little apart: a looser measure.
         QTest::newRow("fig2dev labels after a hatched box")
-            << drawn + "fig2dev-labels.emf" << drawn + "fig2dev-labels.png" << QList<QPointF>{{0.72, 0.1}, {0.72, 0.9}, {0.97, 0.5}}
-            << 12.0;
+            << drawn + "fig2dev-labels.emf" << drawn + "fig2dev-labels.png" << QList<QPointF>{{0.74, 0.5}, {0.1, 0.9}, {0.95, 0.9}}
+            << 30.0;
         // Ninety rays a tenth of a pixel wide: faint, never a black disc.
         for (const char* kind : {"emf", "wmf"})
             QTest::addRow("inkscape fine rays %s", kind)
