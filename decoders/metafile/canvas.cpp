@@ -125,6 +125,9 @@ std::optional<QPointF> PaintCanvas::text(const State& s, const QTransform& t, QP
     line.rotate(-f.escapement / 10.0);
     m_p->setTransform(line);
     m_p->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    // The painter's own background mode is the last shape's: the cell's
+    // background is drawn here, by the mode in force now.
+    m_p->setBackgroundMode(Qt::TransparentMode);
     if (s.opaqueBk && !str.isEmpty())
         m_p->fillRect(QRectF(left, base - m.ascent(), width, m.ascent() + m.descent()), s.bkColor);
     m_p->setFont(font);
