@@ -140,9 +140,15 @@ QPen qtPen(const Pen& p, const QTransform& t, double miterLimit, QSizeF picture)
     if (p.style == U_PS_NULL)
         return Qt::NoPen;
     const double scale = std::sqrt(std::fabs(t.determinant()));
-    // A line is never thinner than a pixel.
-    const bool hairline = p.cosmetic || p.width * scale < 1.0;
-    QPen q(p.color);
+    // A line is never thinner than a pixel: a pen narrower than one is a
+    // pixel wide with as much of its colour as it covers; a cosmetic pen
+    // covers it whole.
+    const double device = p.width * scale;
+    const bool hairline = p.cosmetic || device < 1.0;
+    QColor colour = p.color;
+    if (!p.cosmetic && device < 1.0)
+        colour.setAlphaF(float(colour.alphaF() * std::max(device, 0.0)));
+    QPen q(colour);
     q.setCosmetic(hairline);
     q.setWidthF(hairline ? 1.0 : std::min(p.width, 8.0 * (picture.width() + picture.height()) / scale));
     const double w = hairline ? 1.0 : q.widthF();
