@@ -943,7 +943,9 @@ private slots:
             }
             QVERIFY2(best > img.width() / 5 && changes >= 5, qPrintable(QStringLiteral("%1 red, %2 changes").arg(best).arg(changes)));
         } else if (look == QLatin1String("hairline")) {
-            // One pixel wide, where Inkscape's 0.02-pixel stroke lies: never heavy.
+            // Where Inkscape's 0.02-pixel stroke lies, its pen (the narrowest
+            // Inkscape writes, a fraction of a pixel) drawn faintly, as much
+            // as it covers: seen on the grey, never heavy.
             const int x = img.width() / 2;
             int dark = 0, darkest = 255;
             for (int y = 0; y < img.height(); ++y) {
@@ -951,7 +953,8 @@ private slots:
                 dark += v < 0xA0 ? 1 : 0;
                 darkest = std::min(darkest, v);
             }
-            QVERIFY2(darkest < 0x90 && dark <= 2, qPrintable(QStringLiteral("%1 dark pixels, darkest %2").arg(dark).arg(darkest)));
+            QVERIFY2(darkest <= 0xDC && darkest >= 0xB0 && dark == 0,
+                     qPrintable(QStringLiteral("%1 dark pixels, darkest %2").arg(dark).arg(darkest)));
         } else if (look == QLatin1String("blue text")) {
             // Letters: blue, some of the picture but far from all of it.
             const int ink = count(all, like(Qt::blue));
