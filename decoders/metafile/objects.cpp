@@ -50,6 +50,7 @@ Pen makePen(uint32_t style, double width, uint32_t color, bool extended)
     p.join = int(style & U_PS_JOIN_MASK);
     p.width = width;
     p.cosmetic = width <= 0 || (extended && !(style & U_PS_GEOMETRIC));
+    p.extended = extended;
     p.color = colorref(color);
     return p;
 }
@@ -166,8 +167,13 @@ QPen qtPen(const Pen& p, const QTransform& t, double miterLimit, QSizeF picture)
     default: q.setJoinStyle(Qt::RoundJoin);
     }
     // Dashes: a hairline's in device pixels, a wide pen's in its widths.
+    // As in GDI, a plain pen wider than a pixel is solid whatever its
+    // style; ExtCreatePen's keep theirs.
+    int style = p.style;
+    if (!p.extended && !p.cosmetic && device > 1.0 && style >= U_PS_DASH && style <= U_PS_DASHDOTDOT)
+        style = U_PS_SOLID;
     QList<qreal> dashes;
-    switch (p.style) {
+    switch (style) {
     case U_PS_DASH: dashes = hairline ? QList<qreal>{18, 6} : QList<qreal>{3, 1}; break;
     case U_PS_DOT: dashes = hairline ? QList<qreal>{3, 3} : QList<qreal>{1, 1}; break;
     case U_PS_DASHDOT: dashes = hairline ? QList<qreal>{9, 6, 3, 6} : QList<qreal>{3, 1, 1, 1}; break;
@@ -191,7 +197,7 @@ QPen qtPen(const Pen& p, const QTransform& t, double miterLimit, QSizeF picture)
     default: break;
     }
     if (!dashes.isEmpty()) {
-        if (q.capStyle() != Qt::FlatCap && !hairline && p.style != U_PS_USERSTYLE)
+        if (q.capStyle() != Qt::FlatCap && !hairline && style != U_PS_USERSTYLE)
             q.setCapStyle(Qt::FlatCap);
         q.setDashPattern(dashes);
     }

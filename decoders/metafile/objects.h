@@ -21,6 +21,7 @@ struct Pen {
     int cap = 0, join = 0;      // GDI's end cap and join bits
     double width = 0;           // logical units; 0 is one device pixel
     bool cosmetic = true;
+    bool extended = false;      // made by ExtCreatePen
     QColor color = Qt::black;
     QList<qreal> user;          // user dashes, logical units
 };
