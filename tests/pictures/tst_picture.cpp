@@ -844,7 +844,10 @@ private slots:
                               })
                            << QString();
             *row("hatch") << file("hatch") << px({{{10, 10}, grey}, {{190, 90}, grey}}) << QStringLiteral("hatched blue");
-            *row("dash") << file("dash") << px({{{100, 20}, grey}}) << QStringLiteral("dashed red");
+            // A WMF has only a plain pen for it, dotted and 6 pixels wide:
+            // solid, as GDI draws such a pen; the EMF's geometric pen keeps its dashes.
+            *row("dash") << file("dash") << px({{{100, 20}, grey}})
+                         << (ext == QLatin1String("wmf") ? QStringLiteral("solid red") : QStringLiteral("dashed red"));
             *row("hairline") << file("hairline") << px({{{100, 20}, grey}}) << QStringLiteral("hairline");
             *row("text") << file("text") << px({{{190, 90}, grey}}) << QStringLiteral("blue text");
             *row("bitmap") << file("bitmap")
@@ -928,8 +931,9 @@ private slots:
             const int gaps = count(middle, like(onBlue ? QColor(Qt::blue) : grey));
             const int area = middle.width() * middle.height();
             QVERIFY2(lines > area / 20 && gaps > area / 5, qPrintable(QStringLiteral("%1 lines, %2 gaps of %3").arg(lines).arg(gaps).arg(area)));
-        } else if (look == QLatin1String("dashed red")) {
-            // Along the row with most red: red and not red in turn, several times.
+        } else if (look == QLatin1String("dashed red") || look == QLatin1String("solid red")) {
+            // Along the row with most red: red and not red in turn, several
+            // times; or red from one end of the line to the other.
             int best = 0, row = 0;
             for (int y = 0; y < img.height(); ++y)
                 if (const int n = count(QRect(0, y, img.width(), 1), like(Qt::red)); n > best)
@@ -941,7 +945,9 @@ private slots:
                 changes += x && is != was ? 1 : 0;
                 was = is;
             }
-            QVERIFY2(best > img.width() / 5 && changes >= 5, qPrintable(QStringLiteral("%1 red, %2 changes").arg(best).arg(changes)));
+            const bool dashed = look.startsWith(QLatin1String("dashed"));
+            QVERIFY2(dashed ? best > img.width() / 5 && changes >= 5 : best > img.width() * 4 / 5 && changes <= 2,
+                     qPrintable(QStringLiteral("%1 red, %2 changes").arg(best).arg(changes)));
         } else if (look == QLatin1String("hairline")) {
             // Where Inkscape's 0.02-pixel stroke lies, its pen (the narrowest
             // Inkscape writes, a fraction of a pixel) drawn faintly, as much
