@@ -61,10 +61,11 @@ tiffcp -t -w 16 -l 16 "$C/tiff/rgb.tif" "$C/tiff/tiled.tif"
 tiffcp -c jpeg "$C/tiff/rgb.tif" "$C/tiff/ycbcr.tif"
 convert -size 13x7 gradient:white-black -monochrome "$C/tiff/bilevel.tif"
 rm -rf "$tmp"
-# Metafiles: the scenes the tests draw; JPEGs with what ImageMagick does not
+# Metafiles: the scenes the tests draw (EMF+ ones too); JPEGs with what ImageMagick does not
 # write (a camera's Exif orientation).
 tmp=$(mktemp -d)
 cat >"$tmp/dump.cpp" <<'CPP'
+#include "emfplusfiles.h"
 #include "jpegwriter.h"
 #include "metafiles.h"
 #include <QDir>
@@ -97,6 +98,12 @@ int main(int, char** argv)
             e.open(QIODevice::WriteOnly);
             e.write(s.emf);
         }
+    // EMF+ records in comments, the damaged ones too.
+    for (const auto& s : emfplusfiles::scenes()) {
+        QFile e(QString(argv[1]) + "/emf/plus-" + named(s.name) + ".emf");
+        e.open(QIODevice::WriteOnly);
+        e.write(s.emf);
+    }
     for (const auto& [name, bytes] : metafiles::shortLastRecords()) {
         QFile e(QString(argv[1]) + "/emf/short-last-" + named(name) + ".emf");
         e.open(QIODevice::WriteOnly);

@@ -1,6 +1,7 @@
 // The metafile player itself, in this process: what it hands libUEMF, whose
 // reads neither the sanitizers nor the fuzzer can see.
 #include "metafiles.h"
+#include "pageend.h"
 #include "decoders/metafile/metafile.h"
 
 #include <QGuiApplication>
@@ -10,44 +11,9 @@
 #include <cstring>
 #include <functional>
 
-#include <sys/mman.h>
-#include <unistd.h>
-
 using namespace zorva::codecs;
 
 namespace {
-
-// The bytes placed so that they end where a page no one may read begins: a
-// read past them faults.
-class AtPageEnd {
-public:
-    explicit AtPageEnd(const QByteArray& bytes)
-    {
-        m_page = size_t(sysconf(_SC_PAGESIZE));
-        m_len = (size_t(bytes.size()) / m_page + 2) * m_page;
-        void* m = mmap(nullptr, m_len, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (m == MAP_FAILED)
-            return;
-        m_map = static_cast<uint8_t*>(m);
-        mprotect(m_map + m_len - m_page, m_page, PROT_NONE);
-        m_data = m_map + m_len - m_page - size_t(bytes.size());
-        std::memcpy(m_data, bytes.constData(), size_t(bytes.size()));
-        m_size = size_t(bytes.size());
-    }
-    ~AtPageEnd()
-    {
-        if (m_map)
-            munmap(m_map, m_len);
-    }
-    AtPageEnd(const AtPageEnd&) = delete;
-    AtPageEnd& operator=(const AtPageEnd&) = delete;
-    Bytes bytes() const { return {m_data, m_size}; }
-
-private:
-    uint8_t* m_map = nullptr;
-    uint8_t* m_data = nullptr;
-    size_t m_len = 0, m_page = 0, m_size = 0;
-};
 
 // The trace of drawing `file` at 200 x 100, a line for each record.
 QStringList traced(const QByteArray& file, bool wmf)
