@@ -1509,9 +1509,9 @@ void EmfPlus::Impl::record(uint16_t type, uint16_t flags, const Span& d)
                 break;
             // The source's top left, top right and bottom left corners go to the three points.
             const QPointF a = (*pts)[0], b = (*pts)[1], c = (*pts)[2];
-            const QTransform unit(( b.x() - a.x()) / src->width(), (b.y() - a.y()) / src->width(), (c.x() - a.x()) / src->height(),
+            const QTransform corners((b.x() - a.x()) / src->width(), (b.y() - a.y()) / src->width(), (c.x() - a.x()) / src->height(),
                                   (c.y() - a.y()) / src->height(), a.x(), a.y());
-            place = QTransform::fromTranslate(-src->x(), -src->y()) * unit;
+            place = QTransform::fromTranslate(-src->x(), -src->y()) * corners;
         }
         drawImage(*pic, *src, place);
         break;
