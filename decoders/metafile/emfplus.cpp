@@ -21,6 +21,8 @@
 #include <optional>
 #include <variant>
 
+#include <upmf.h>
+
 namespace zorva::codecs {
 
 namespace {
@@ -685,8 +687,10 @@ struct EmfPlus::Impl {
         double k;
         if (!p || !textSetup(f, b, t, k))
             return;
-        int flags = fmt.align == 1 ? Qt::AlignHCenter : fmt.align == 2 ? Qt::AlignRight : Qt::AlignLeft;
-        flags |= fmt.lineAlign == 1 ? Qt::AlignVCenter : fmt.lineAlign == 2 ? Qt::AlignBottom : Qt::AlignTop;
+        int flags = fmt.align == 1 ? Qt::AlignHCenter : fmt.align == 2 ? Qt::AlignRight
+                                                                       : Qt::AlignLeft;
+        flags |= fmt.lineAlign == 1 ? Qt::AlignVCenter : fmt.lineAlign == 2 ? Qt::AlignBottom
+                                                                            : Qt::AlignTop;
         const bool point = layout.width() <= 0 || layout.height() <= 0;
         if (!point && !(fmt.flags & 0x1000))
             flags |= Qt::TextWordWrap;
@@ -1008,10 +1012,12 @@ std::optional<Pen> EmfPlus::Impl::readPen(const Span& s)
     if (flags & 0x4)
         i32(end);
     // Qt has one cap for both ends: round when either is.
-    pen.cap = caps(start == 2 || end == 2 ? 2 : start == 1 || end == 1 ? 1 : 0);
+    pen.cap = caps(start == 2 || end == 2 ? 2 : start == 1 || end == 1 ? 1
+                                                                       : 0);
     if (flags & 0x8)
         i32(join);
-    pen.join = join == 1 ? Qt::BevelJoin : join == 2 ? Qt::RoundJoin : Qt::MiterJoin;
+    pen.join = join == 1 ? Qt::BevelJoin : join == 2 ? Qt::RoundJoin
+                                                     : Qt::MiterJoin;
     if (flags & 0x10)
         f32(pen.miter);
     if (!std::isfinite(pen.miter))
@@ -1078,7 +1084,7 @@ std::optional<Region> EmfPlus::Impl::readRegionNode(const Span& s, size_t& at, i
     const uint32_t type = s.u32(at);
     at += 4;
     switch (type) {
-    case 0x10000000: {
+    case U_RNDT_Rect: {
         const auto r = rectAt(s, at, false);
         if (!r)
             return {};
@@ -1087,7 +1093,7 @@ std::optional<Region> EmfPlus::Impl::readRegionNode(const Span& s, size_t& at, i
         out.path.addRect(r->normalized());
         return out;
     }
-    case 0x10000001: {
+    case U_RNDT_Path: {
         const uint32_t len = s.u32(at);
         if (!s.has(at + 4, len))
             return {};
@@ -1097,8 +1103,8 @@ std::optional<Region> EmfPlus::Impl::readRegionNode(const Span& s, size_t& at, i
             return {};
         return Region{*path, false};
     }
-    case 0x10000002: return Region{};
-    case 0x10000003: return Region{{}, true};
+    case U_RNDT_Empty: return Region{};
+    case U_RNDT_Infinite: return Region{{}, true};
     case 1:
     case 2:
     case 3:
@@ -1169,41 +1175,41 @@ std::optional<Picture> EmfPlus::Impl::readImage(const Span& s)
         for (int x = 0; x < width; ++x) {
             QRgb c = 0;
             switch (format) {
-            case 0x00030101:   // 1, 4 and 8 bits a pixel, through the palette
-            case 0x00030402:
-            case 0x00030803: {
+            case U_PF_1bppIndexed:   // through the palette
+            case U_PF_4bppIndexed:
+            case U_PF_8bppIndexed: {
                 const size_t bit = size_t(x) * bits;
                 const uint32_t i = (data.u8(line + bit / 8) >> (8 - bits - bit % 8)) & ((1u << bits) - 1);
                 c = i < palette.size() ? palette[i] : 0;
                 break;
             }
-            case 0x00101004: {   // 16-bit grey
+            case U_PF_16bppGrayScale: {
                 const int v = data.u16(line + size_t(x) * 2) >> 8;
                 c = qRgb(v, v, v);
                 break;
             }
-            case 0x00021005:   // 5, 5, 5
-            case 0x00061007: { // 1, 5, 5, 5
+            case U_PF_16bppRGB555:
+            case U_PF_16bppARGB1555: {
                 const uint16_t v = data.u16(line + size_t(x) * 2);
                 const int r = (v >> 10) & 31, g = (v >> 5) & 31, b = v & 31;
-                c = qRgba(r << 3 | r >> 2, g << 3 | g >> 2, b << 3 | b >> 2, format == 0x00061007 && !(v & 0x8000) ? 0 : 255);
+                c = qRgba(r << 3 | r >> 2, g << 3 | g >> 2, b << 3 | b >> 2, format == U_PF_16bppARGB1555 && !(v & 0x8000) ? 0 : 255);
                 c = qPremultiply(c);
                 break;
             }
-            case 0x00021006: {   // 5, 6, 5
+            case U_PF_16bppRGB565: {
                 const uint16_t v = data.u16(line + size_t(x) * 2);
                 const int r = (v >> 11) & 31, g = (v >> 5) & 63, b = v & 31;
                 c = qRgb(r << 3 | r >> 2, g << 2 | g >> 4, b << 3 | b >> 2);
                 break;
             }
-            case 0x00021808: {
+            case U_PF_24bppRGB: {
                 const size_t o = line + size_t(x) * 3;
                 c = qRgb(data.u8(o + 2), data.u8(o + 1), data.u8(o));
                 break;
             }
-            case 0x00022009: c = 0xFF000000u | data.u32(line + size_t(x) * 4); break;
-            case 0x0026200A: c = qPremultiply(data.u32(line + size_t(x) * 4)); break;
-            case 0x000E200B: {
+            case U_PF_32bppRGB: c = 0xFF000000u | data.u32(line + size_t(x) * 4); break;
+            case U_PF_32bppARGB: c = qPremultiply(data.u32(line + size_t(x) * 4)); break;
+            case U_PF_32bppPARGB: {
                 c = data.u32(line + size_t(x) * 4);
                 // Premultiplied: no channel above its alpha.
                 const uint32_t a = qAlpha(c);
@@ -1353,21 +1359,21 @@ void EmfPlus::Impl::record(uint16_t type, uint16_t flags, const Span& d)
     };
 
     switch (type) {
-    case 0x0A: {   // FillRects
+    case U_PMR_FILLRECTS: {
         const auto b = brushFor(flags, d.u32(0));
         const auto path = rects(8, d.u32(4));
         if (b && path)
             fill(*path, *b);
         break;
     }
-    case 0x0B: {   // DrawRects
+    case U_PMR_DRAWRECTS: {
         const Pen* pn = pen(flags & 0xFF);
         const auto path = rects(4, d.u32(0));
         if (pn && path)
             stroke(*path, *pn);
         break;
     }
-    case 0x0C: {   // FillPolygon
+    case U_PMR_FILLPOLYGON: {
         const auto b = brushFor(flags, d.u32(0));
         const auto pts = points(d, 8, d.u32(4), flags);
         if (b && pts && !pts->isEmpty()) {
@@ -1378,7 +1384,7 @@ void EmfPlus::Impl::record(uint16_t type, uint16_t flags, const Span& d)
         }
         break;
     }
-    case 0x0D: {   // DrawLines
+    case U_PMR_DRAWLINES: {
         const Pen* pn = pen(flags & 0xFF);
         const auto pts = points(d, 4, d.u32(0), flags);
         if (pn && pts && !pts->isEmpty()) {
@@ -1390,36 +1396,36 @@ void EmfPlus::Impl::record(uint16_t type, uint16_t flags, const Span& d)
         }
         break;
     }
-    case 0x0E: {   // FillEllipse
+    case U_PMR_FILLELLIPSE: {
         const auto b = brushFor(flags, d.u32(0));
         const auto r = rectAt(d, 4, small);
         if (b && r)
             fill(ellipse(*r), *b);
         break;
     }
-    case 0x0F: {   // DrawEllipse
+    case U_PMR_DRAWELLIPSE: {
         const Pen* pn = pen(flags & 0xFF);
         const auto r = rectAt(d, 0, small);
         if (pn && r)
             stroke(ellipse(*r), *pn);
         break;
     }
-    case 0x10: {   // FillPie
+    case U_PMR_FILLPIE: {
         const auto b = brushFor(flags, d.u32(0));
         const auto r = rectAt(d, 12, small);
         if (b && r)
             fill(arc(*r, d.f32(4), d.f32(8), true), *b);
         break;
     }
-    case 0x11:     // DrawPie
-    case 0x12: {   // DrawArc
+    case U_PMR_DRAWPIE:
+    case U_PMR_DRAWARC: {
         const Pen* pn = pen(flags & 0xFF);
         const auto r = rectAt(d, 8, small);
         if (pn && r)
-            stroke(arc(*r, d.f32(0), d.f32(4), type == 0x11), *pn);
+            stroke(arc(*r, d.f32(0), d.f32(4), type == U_PMR_DRAWPIE), *pn);
         break;
     }
-    case 0x13: {   // FillRegion
+    case U_PMR_FILLREGION: {
         const auto b = brushFor(flags, d.u32(0));
         const Region* r = object<Region>(flags & 0xFF);
         if (!b || !r)
@@ -1433,19 +1439,19 @@ void EmfPlus::Impl::record(uint16_t type, uint16_t flags, const Span& d)
             fillDevice(everywhere().subtracted(t.map(r->path)), *b);
         break;
     }
-    case 0x14: {   // FillPath
+    case U_PMR_FILLPATH: {
         const auto b = brushFor(flags, d.u32(0));
         if (const QPainterPath* path = object<QPainterPath>(flags & 0xFF); b && path)
             fill(*path, *b);
         break;
     }
-    case 0x15: {   // DrawPath
+    case U_PMR_DRAWPATH: {
         const Pen* pn = pen(d.u32(0));
         if (const QPainterPath* path = object<QPainterPath>(flags & 0xFF); pn && path)
             stroke(*path, *pn);
         break;
     }
-    case 0x16: {   // FillClosedCurve
+    case U_PMR_FILLCLOSEDCURVE: {
         const auto b = brushFor(flags, d.u32(0));
         const auto pts = points(d, 12, d.u32(8), flags);
         if (b && pts && pts->size() >= 2) {
@@ -1455,14 +1461,14 @@ void EmfPlus::Impl::record(uint16_t type, uint16_t flags, const Span& d)
         }
         break;
     }
-    case 0x17: {   // DrawClosedCurve
+    case U_PMR_DRAWCLOSEDCURVE: {
         const Pen* pn = pen(flags & 0xFF);
         const auto pts = points(d, 8, d.u32(4), flags);
         if (pn && pts && pts->size() >= 2)
             stroke(cardinal(*pts, d.f32(0), true, 0, pts->size()), *pn);
         break;
     }
-    case 0x18: {   // DrawCurve
+    case U_PMR_DRAWCURVE: {
         const Pen* pn = pen(flags & 0xFF);
         const uint32_t offset = d.u32(4), segments = d.u32(8);
         const auto pts = points(d, 16, d.u32(12), flags & ~Relative);
@@ -1470,7 +1476,7 @@ void EmfPlus::Impl::record(uint16_t type, uint16_t flags, const Span& d)
             stroke(cardinal(*pts, d.f32(0), false, qsizetype(offset), qsizetype(segments)), *pn);
         break;
     }
-    case 0x19: {   // DrawBeziers
+    case U_PMR_DRAWBEZIERS: {
         const Pen* pn = pen(flags & 0xFF);
         const auto pts = points(d, 4, d.u32(0), flags);
         if (pn && pts && !pts->isEmpty()) {
@@ -1481,8 +1487,8 @@ void EmfPlus::Impl::record(uint16_t type, uint16_t flags, const Span& d)
         }
         break;
     }
-    case 0x1A:     // DrawImage
-    case 0x1B: {   // DrawImagePoints
+    case U_PMR_DRAWIMAGE:
+    case U_PMR_DRAWIMAGEPOINTS: {
         Picture* pic = object<Picture>(flags & 0xFF);
         auto src = rectAt(d, 8, false);
         if (!pic) {
@@ -1493,11 +1499,14 @@ void EmfPlus::Impl::record(uint16_t type, uint16_t flags, const Span& d)
             break;
         const uint32_t unit = d.u32(4);
         if (unit != UnitPixel && unit <= UnitMillimetre) {   // the image's own units, at 96 per inch
-            const double k = unit == UnitDisplay ? 1 : unit == UnitPoint ? 96.0 / 72 : unit == UnitInch ? 96 : unit == UnitDocument ? 96.0 / 300 : 96 / 25.4;
+            const double k = unit == UnitDisplay ? 1 : unit == UnitPoint ? 96.0 / 72
+                : unit == UnitInch                                       ? 96
+                : unit == UnitDocument                                   ? 96.0 / 300
+                                                                         : 96 / 25.4;
             src = QRectF(src->x() * k, src->y() * k, src->width() * k, src->height() * k);
         }
         QTransform place;
-        if (type == 0x1A) {
+        if (type == U_PMR_DRAWIMAGE) {
             const auto dest = rectAt(d, 24, small);
             if (!dest || src->width() == 0 || src->height() == 0)
                 break;
@@ -1510,13 +1519,13 @@ void EmfPlus::Impl::record(uint16_t type, uint16_t flags, const Span& d)
             // The source's top left, top right and bottom left corners go to the three points.
             const QPointF a = (*pts)[0], b = (*pts)[1], c = (*pts)[2];
             const QTransform corners((b.x() - a.x()) / src->width(), (b.y() - a.y()) / src->width(), (c.x() - a.x()) / src->height(),
-                                  (c.y() - a.y()) / src->height(), a.x(), a.y());
+                                     (c.y() - a.y()) / src->height(), a.x(), a.y());
             place = QTransform::fromTranslate(-src->x(), -src->y()) * corners;
         }
         drawImage(*pic, *src, place);
         break;
     }
-    case 0x1C: {   // DrawString
+    case U_PMR_DRAWSTRING: {
         const Font* f = object<Font>(flags & 0xFF);
         const auto b = brushFor(flags, d.u32(0));
         const uint32_t n = d.u32(8);
@@ -1531,7 +1540,7 @@ void EmfPlus::Impl::record(uint16_t type, uint16_t flags, const Span& d)
         drawString(str, *layout, *f, *b, fmt ? *fmt : Format{});
         break;
     }
-    case 0x36: {   // DrawDriverString
+    case U_PMR_DRAWDRIVERSTRING: {
         const Font* f = object<Font>(flags & 0xFF);
         const auto b = brushFor(flags, d.u32(0));
         const uint32_t options = d.u32(4), matrix = d.u32(8), n = d.u32(12);
@@ -1554,14 +1563,14 @@ void EmfPlus::Impl::record(uint16_t type, uint16_t flags, const Span& d)
         drawGlyphs(glyphs, *pts, options, extra, *f, *b);
         break;
     }
-    case 0x09: clear(argb(d.u32(0))); break;
-    case 0x1D: s.origin = QPointF(d.i32(0), d.i32(4)); break;
-    case 0x1E: s.antialias = flags & 1; break;
-    case 0x23: s.copy = (flags & 0xFF) == 1; break;
-    case 0x25: push(d.u32(0)); break;
-    case 0x26:
-    case 0x29: pop(d.u32(0)); break;
-    case 0x27: {   // BeginContainer: the source rectangle onto the destination
+    case U_PMR_CLEAR: clear(argb(d.u32(0))); break;
+    case U_PMR_SETRENDERINGORIGIN: s.origin = QPointF(d.i32(0), d.i32(4)); break;
+    case U_PMR_SETANTIALIASMODE: s.antialias = flags & 1; break;
+    case U_PMR_SETCOMPOSITINGMODE: s.copy = (flags & 0xFF) == 1; break;
+    case U_PMR_SAVE: push(d.u32(0)); break;
+    case U_PMR_RESTORE:
+    case U_PMR_ENDCONTAINER: pop(d.u32(0)); break;
+    case U_PMR_BEGINCONTAINER: {   // the source rectangle onto the destination
         const auto dst = rectAt(d, 0, false), src = rectAt(d, 16, false);
         if (!dst || !src || src->width() == 0 || src->height() == 0) {
             openContainer(QTransform(), d.u32(32));
@@ -1571,29 +1580,29 @@ void EmfPlus::Impl::record(uint16_t type, uint16_t flags, const Span& d)
         openContainer(QTransform(kx, 0, 0, ky, dst->x() - src->x() * kx, dst->y() - src->y() * ky), d.u32(32));
         break;
     }
-    case 0x28: openContainer(QTransform(), d.u32(0)); break;
-    case 0x2A:
+    case U_PMR_BEGINCONTAINERNOPARAMS: openContainer(QTransform(), d.u32(0)); break;
+    case U_PMR_SETWORLDTRANSFORM:
         if (const auto m = matrixAt(d, 0))
             s.world = *m;
         break;
-    case 0x2B: s.world = QTransform(); break;
-    case 0x2C:
+    case U_PMR_RESETWORLDTRANSFORM: s.world = QTransform(); break;
+    case U_PMR_MULTIPLYWORLDTRANSFORM:
         if (const auto m = matrixAt(d, 0))
             transformBy(*m, flags);
         break;
-    case 0x2D:
+    case U_PMR_TRANSLATEWORLDTRANSFORM:
         if (d.has(0, 8) && usable(d.f32(0)) && usable(d.f32(4)))
             transformBy(QTransform::fromTranslate(d.f32(0), d.f32(4)), flags);
         break;
-    case 0x2E:
+    case U_PMR_SCALEWORLDTRANSFORM:
         if (d.has(0, 8) && usable(d.f32(0)) && usable(d.f32(4)))
             transformBy(QTransform::fromScale(d.f32(0), d.f32(4)), flags);
         break;
-    case 0x2F:
+    case U_PMR_ROTATEWORLDTRANSFORM:
         if (d.has(0, 4) && usable(d.f32(0)))
             transformBy(QTransform().rotate(d.f32(0)), flags);
         break;
-    case 0x30: {   // SetPageTransform
+    case U_PMR_SETPAGETRANSFORM: {
         const double scale = d.f32(0);
         const uint32_t unit = flags & 0xFF;
         if (d.has(0, 4) && std::isfinite(scale) && scale > 1e-9 && scale < 1e9 && unit <= UnitMillimetre) {
@@ -1602,26 +1611,26 @@ void EmfPlus::Impl::record(uint16_t type, uint16_t flags, const Span& d)
         }
         break;
     }
-    case 0x31:
+    case U_PMR_RESETCLIP:
         s.clip = s.outer;
         s.clipId = ++clips;
         break;
-    case 0x32:
+    case U_PMR_SETCLIPRECT:
         if (const auto r = rectAt(d, 0, false)) {
             QPainterPath path;
             path.addRect(r->normalized());
             setClip(toDevice(Region{path, false}), (flags >> 8) & 0xF);
         }
         break;
-    case 0x33:
+    case U_PMR_SETCLIPPATH:
         if (const QPainterPath* path = object<QPainterPath>(flags & 0xFF))
             setClip(toDevice(Region{*path, false}), (flags >> 8) & 0xF);
         break;
-    case 0x34:
+    case U_PMR_SETCLIPREGION:
         if (const Region* r = object<Region>(flags & 0xFF))
             setClip(toDevice(*r), (flags >> 8) & 0xF);
         break;
-    case 0x35: {   // OffsetClip, in world units
+    case U_PMR_OFFSETCLIP: {   // in world units
         const QLineF v = full().map(QLineF(0, 0, d.f32(0), d.f32(4)));
         if (d.has(0, 8) && usable(v.dx()) && usable(v.dy()) && !s.clip.infinite()) {
             s.clip.path.translate(v.dx(), v.dy());
@@ -1629,7 +1638,7 @@ void EmfPlus::Impl::record(uint16_t type, uint16_t flags, const Span& d)
         }
         break;
     }
-    case 0x08: objectRecord(flags, d); break;
+    case U_PMR_OBJECT: objectRecord(flags, d); break;
     default: break;   // comments, hints and what draws nothing here
     }
 }
@@ -1668,7 +1677,7 @@ void EmfPlus::play(Bytes records)
         if (!(type & 0x4000))
             continue;
         const uint16_t kind = type & 0x3FFF;
-        if (kind == 0x01) {   // Header
+        if (kind == U_PMR_HEADER) {
             m.headed = true;
             m.video = data.u32(4) & 1;
             if (data.has(8, 8)) {
@@ -1680,7 +1689,7 @@ void EmfPlus::play(Bytes records)
         }
         if (!m.headed)
             continue;
-        m.getDC = kind == 0x04;
+        m.getDC = kind == U_PMR_GETDC;
         if (m.p && !saved) {
             m.p->save();
             m.applied = ~uint64_t(0);

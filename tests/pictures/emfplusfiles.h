@@ -40,14 +40,56 @@ inline void putPoints(QByteArray& b, const QList<QPointF>& pts)
 }
 
 constexpr quint32 Version = 0xDBC01002;
-enum ObjectType { BrushObject = 1, PenObject, PathObject, RegionObject, ImageObject, FontObject, FormatObject };
+enum ObjectType {
+    BrushObject = 1,
+    PenObject,
+    PathObject,
+    RegionObject,
+    ImageObject,
+    FontObject,
+    FormatObject
+};
 enum Record : quint16 {
-    Header = 0x01, EndOfFile, GetDC = 0x04, Object = 0x08, Clear, FillRects, DrawRects, FillPolygon, DrawLines,
-    FillEllipse, DrawEllipse, FillPie, DrawPie, DrawArc, FillRegion, FillPath, DrawPath, FillClosedCurve,
-    DrawClosedCurve, DrawCurve, DrawBeziers, DrawImage, DrawImagePoints, DrawString, SetCompositingMode = 0x23,
-    Save = 0x25, Restore, BeginContainerNoParams = 0x28, EndContainer, SetWorldTransform, ResetWorldTransform,
-    MultiplyWorldTransform, TranslateWorldTransform, ScaleWorldTransform, RotateWorldTransform, SetPageTransform,
-    ResetClip, SetClipRect, SetClipPath, SetClipRegion
+    Header = 0x01,
+    EndOfFile,
+    GetDC = 0x04,
+    Object = 0x08,
+    Clear,
+    FillRects,
+    DrawRects,
+    FillPolygon,
+    DrawLines,
+    FillEllipse,
+    DrawEllipse,
+    FillPie,
+    DrawPie,
+    DrawArc,
+    FillRegion,
+    FillPath,
+    DrawPath,
+    FillClosedCurve,
+    DrawClosedCurve,
+    DrawCurve,
+    DrawBeziers,
+    DrawImage,
+    DrawImagePoints,
+    DrawString,
+    SetCompositingMode = 0x23,
+    Save = 0x25,
+    Restore,
+    BeginContainerNoParams = 0x28,
+    EndContainer,
+    SetWorldTransform,
+    ResetWorldTransform,
+    MultiplyWorldTransform,
+    TranslateWorldTransform,
+    ScaleWorldTransform,
+    RotateWorldTransform,
+    SetPageTransform,
+    ResetClip,
+    SetClipRect,
+    SetClipPath,
+    SetClipRegion
 };
 constexpr quint16 ColourGiven = 0x8000, Compressed = 0x4000, Append = 0x2000, RelativePoints = 0x0800;
 
@@ -292,8 +334,7 @@ inline QList<Scene> scenes()
         p.header();
         p.fillRects(red, {QRectF(20, 20, 80, 60)});
         p.fillRects(QColor(0, 0, 255, 128), {QRectF(60, 40, 100, 40)});
-        out << Scene{QStringLiteral("translucent rectangles"), p.bytes(),
-                     {{{30, 30}, red}, {{80, 60}, QColor(127, 0, 128)}, {{140, 60}, QColor(0, 0, 255, 128)}, {{5, 5}, none}, {{180, 30}, none}}};
+        out << Scene{QStringLiteral("translucent rectangles"), p.bytes(), {{{30, 30}, red}, {{80, 60}, QColor(127, 0, 128)}, {{140, 60}, QColor(0, 0, 255, 128)}, {{5, 5}, none}, {{180, 30}, none}}};
     }
     {   // a Bézier drawn with a wide pen: on the curve, not on its control polygon or chord
         Plus p;
@@ -343,8 +384,7 @@ inline QList<Scene> scenes()
         p.header();
         p.object(0, BrushObject, linearBrush(QRectF(0, 0, 200, 100), red, blue));
         p.fillRectsWith(0, QRectF(0, 0, 200, 100));
-        out << Scene{QStringLiteral("linear gradient"), p.bytes(),
-                     {{{1, 50}, red, 10}, {{198, 50}, blue, 10}, {{100, 50}, QColor(128, 0, 127), 10}, {{100, 5}, QColor(128, 0, 127), 10}}};
+        out << Scene{QStringLiteral("linear gradient"), p.bytes(), {{{1, 50}, red, 10}, {{198, 50}, blue, 10}, {{100, 50}, QColor(128, 0, 127), 10}, {{100, 5}, QColor(128, 0, 127), 10}}};
     }
     {   // text: dark pixels in its rectangle, at its near side, none at the far side
         Plus p;
@@ -420,8 +460,7 @@ inline QList<Scene> scenes()
         p.fillRects(blue, {QRectF(0, 0, 20, 20)});
         p.transform(ScaleWorldTransform, Append, {2, 2});
         p.fillRects(green, {QRectF(50, 0, 10, 10)});
-        out << Scene{QStringLiteral("world transform"), p.bytes(),
-                     {{{100, 80}, red}, {{130, 50}, none}, {{10, 10}, blue}, {{110, 10}, green}, {{55, 5}, none}}};
+        out << Scene{QStringLiteral("world transform"), p.bytes(), {{{100, 80}, red}, {{130, 50}, none}, {{10, 10}, blue}, {{110, 10}, green}, {{55, 5}, none}}};
     }
     {   // a page in millimetres; a container keeps its outer transform, its end restores
         Plus p;
@@ -432,8 +471,7 @@ inline QList<Scene> scenes()
         p.fillRects(red, {QRectF(0, 10, 20, 10)});   // 10 mm in: 37.8 pixels
         p.index(EndContainer, 1);
         p.fillRects(blue, {QRectF(2, 2, 4, 4)});
-        out << Scene{QStringLiteral("millimetres and a container"), p.bytes(),
-                     {{{75, 56}, red}, {{110, 56}, red}, {{30, 56}, none}, {{125, 80}, none}, {{15, 15}, blue}}};
+        out << Scene{QStringLiteral("millimetres and a container"), p.bytes(), {{{75, 56}, red}, {{110, 56}, red}, {{30, 56}, none}, {{125, 80}, none}, {{15, 15}, blue}}};
     }
     {   // a clip rectangle, then none
         Plus p;
@@ -470,7 +508,7 @@ inline QList<Scene> scenes()
         p.header();
         p.fillRects(green, {QRectF(10, 10, 50, 50)});
         p.rec(EndOfFile, 0);
-        out << Scene{QStringLiteral("emf+ only"), p.bytes(), {{{30, 30}, green}, {{100, 80}, none}}};
+        out << Scene{QStringLiteral("no fallback"), p.bytes(), {{{30, 30}, green}, {{100, 80}, none}}};
     }
     {   // dual: the GDI fallback (blue everywhere) is not drawn too; after
         // GetDC, GDI records are drawn until the next EMF+ record
@@ -485,8 +523,7 @@ inline QList<Scene> scenes()
         p.fillRects(red, {QRectF(100, 60, 10, 10)});
         p.emf().rec(43, {150, 60, 190, 90});   // the yellow brush, but hidden again
         p.rec(EndOfFile, 0);
-        out << Scene{QStringLiteral("dual"), p.bytes(),
-                     {{{50, 50}, red}, {{130, 50}, none}, {{170, 25}, yellow}, {{105, 65}, red}, {{170, 75}, none}, {{5, 95}, none}}};
+        out << Scene{QStringLiteral("dual"), p.bytes(), {{{50, 50}, red}, {{130, 50}, none}, {{170, 25}, yellow}, {{105, 65}, red}, {{170, 75}, none}, {{5, 95}, none}}};
     }
     {   // a path of 3000 points continued over two object records
         QList<QPointF> pts;
@@ -495,7 +532,8 @@ inline QList<Scene> scenes()
             // Along the top edge, then down, across the bottom and back up.
             const double t = i / 2999.0;
             pts << (t < 0.5 ? QPointF(20 + 320 * t, 20) : QPointF(180 - 320 * (t - 0.5), 80));
-            types << quint8(i == 0 ? 0 : i == 2999 ? 0x81 : 1);
+            types << quint8(i == 0 ? 0 : i == 2999 ? 0x81
+                                                   : 1);
         }
         const QByteArray whole = path(pts, types);
         const qsizetype half = whole.size() / 2 / 4 * 4;

@@ -87,12 +87,7 @@ private slots:
                 for (int y = mix.area.top(); y <= mix.area.bottom() && !found; ++y)
                     for (int x = mix.area.left(); x <= mix.area.right() && !found; ++x)
                         found = near(pixel(img, {x, y}), want, 6);
-                QVERIFY2(found, qPrintable(QStringLiteral("no %1 in %2,%3 %4x%5")
-                                               .arg(want.name())
-                                               .arg(mix.area.x())
-                                               .arg(mix.area.y())
-                                               .arg(mix.area.width())
-                                               .arg(mix.area.height())));
+                QVERIFY2(found, qPrintable(QStringLiteral("no %1 in %2,%3 %4x%5").arg(want.name()).arg(mix.area.x()).arg(mix.area.y()).arg(mix.area.width()).arg(mix.area.height())));
             }
         }
     }
