@@ -293,6 +293,8 @@ QGradient::Spread spreadOf(int32_t wrap)
     }
 }
 
+constexpr uint32_t MostCharacters = 65536;
+
 // What one comment's records would cost is not known beforehand: an object
 // continued over records is gathered up to this size.
 size_t objectCap() { return std::min<size_t>(memoryLimit(), size_t(64) << 20); }
@@ -683,7 +685,7 @@ struct EmfPlus::Impl {
         const QTransform t = full();
         if (!finite(t) || str.isEmpty())
             return;
-        budget.spend(20 + 2.0 * str.size());
+        budget.spend(20 + 20.0 * double(str.size()));
         double k;
         if (!p || !textSetup(f, b, t, k))
             return;
@@ -705,7 +707,7 @@ struct EmfPlus::Impl {
         const QTransform t = extra * full();
         if (!finite(t) || glyphs.empty())
             return;
-        budget.spend(20 + 2.0 * double(glyphs.size()));
+        budget.spend(20 + 20.0 * double(glyphs.size()));
         double k;
         if (!p || !textSetup(f, b, t, k))
             return;
@@ -825,7 +827,8 @@ std::optional<QPainterPath> EmfPlus::Impl::readPath(const Span& s)
     } else {
         if (!s.has(at, count))
             return {};
-        std::memcpy(types.data(), s.p + at, count);
+        if (count)
+            std::memcpy(types.data(), s.p + at, count);
     }
     QPainterPath path;
     const QPolygonF& p = *pts;
@@ -1079,7 +1082,7 @@ std::optional<Pen> EmfPlus::Impl::readPen(const Span& s)
 
 std::optional<Region> EmfPlus::Impl::readRegionNode(const Span& s, size_t& at, int depth)
 {
-    if (depth > 64 || !s.has(at, 4))
+    if (depth > 64 || !s.has(at, 4) || budget.exhausted())
         return {};
     const uint32_t type = s.u32(at);
     at += 4;
@@ -1528,12 +1531,13 @@ void EmfPlus::Impl::record(uint16_t type, uint16_t flags, const Span& d)
     case U_PMR_DRAWSTRING: {
         const Font* f = object<Font>(flags & 0xFF);
         const auto b = brushFor(flags, d.u32(0));
-        const uint32_t n = d.u32(8);
+        // Longer text costs more to lay out than a picture may.
+        const uint32_t n = std::min<uint32_t>(d.u32(8), MostCharacters);
         const auto layout = rectAt(d, 12, false);
         if (!f || !b || !layout || !d.has(28, size_t(n) * 2))
             break;
         QString str;
-        str.reserve(qsizetype(std::min<uint32_t>(n, 1 << 20)));
+        str.reserve(qsizetype(n));
         for (uint32_t i = 0; i < n; ++i)
             str += QChar(d.u16(28 + size_t(i) * 2));
         const Format* fmt = object<Format>(d.u32(4));
@@ -1544,7 +1548,7 @@ void EmfPlus::Impl::record(uint16_t type, uint16_t flags, const Span& d)
         const Font* f = object<Font>(flags & 0xFF);
         const auto b = brushFor(flags, d.u32(0));
         const uint32_t options = d.u32(4), matrix = d.u32(8), n = d.u32(12);
-        if (!f || !b || !n || !d.has(16, size_t(n) * 10))
+        if (!f || !b || !n || n > MostCharacters || !d.has(16, size_t(n) * 10))
             break;
         std::vector<uint16_t> glyphs(n);
         for (uint32_t i = 0; i < n; ++i)

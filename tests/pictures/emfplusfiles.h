@@ -228,6 +228,18 @@ inline QByteArray pen(float width, const QByteArray& brush)
     putf(d, width);
     return d + brush;
 }
+// A pen of one of GDI+'s dash styles (1 dash, 2 dot, ...).
+inline QByteArray dashedPen(float width, quint32 style, const QByteArray& brush)
+{
+    QByteArray d;
+    put32(d, Version);
+    put32(d, 0);
+    put32(d, 0x20);   // a line style follows
+    put32(d, 0);
+    putf(d, width);
+    put32(d, style);
+    return d + brush;
+}
 // Types: 0 start, 1 line, 3 Bézier; 0x80 closes the figure.
 inline QByteArray path(const QList<QPointF>& pts, const QList<quint8>& types)
 {
@@ -368,6 +380,31 @@ inline QList<Scene> scenes()
         put32(f, 4);
         p.rec(FillPath, 3, f);
         out << Scene{QStringLiteral("relative path"), p.bytes(), {{{30, 30}, blue}, {{135, 75}, blue}, {{145, 50}, none}, {{30, 85}, none}}};
+    }
+    {   // a pie of a wide ellipse, its angles as seen, clockwise; a curve
+        // through its points; a dashed line
+        Plus p;
+        p.header();
+        QByteArray pie;
+        put32(pie, argb(red));
+        putf(pie, 0);
+        putf(pie, 45);
+        putRect(pie, QRectF(0, 0, 200, 100));
+        p.rec(FillPie, ColourGiven, pie);
+        p.object(1, PenObject, pen(4, solidBrush(blue)));
+        QByteArray curve;
+        putf(curve, 0.5f);
+        put32(curve, 0);
+        put32(curve, 2);
+        put32(curve, 3);
+        putPoints(curve, {{20, 10}, {100, 40}, {180, 10}});
+        p.rec(DrawCurve, 1, curve);
+        p.object(2, PenObject, dashedPen(4, 1, solidBrush(green)));
+        QByteArray line;
+        put32(line, 2);
+        putPoints(line, {{0, 80}, {60, 80}});
+        p.rec(DrawLines, 2, line);
+        out << Scene{QStringLiteral("pie curve and dashes"), p.bytes(), {{{140, 85}, red}, {{160, 55}, red}, {{140, 95}, none}, {{60, 60}, none}, {{100, 40}, blue}, {{100, 25}, none}, {{60, 18}, none}}, {{QRect(0, 80, 60, 1), {green, none}}}};
     }
     {   // an ellipse filled with a hatch: both its colours inside, nothing outside
         Plus p;
@@ -551,7 +588,8 @@ inline QList<Scene> scenes()
         out << Scene{QStringLiteral("continued path"), p.bytes(), {{{100, 50}, blue}, {{25, 25}, blue}, {{10, 50}, none}, {{190, 50}, none}}};
     }
     {   // damage: a count far past its record, an object outside the table, a
-        // path claiming ten million points, a record longer than its comment;
+        // path claiming ten million points, one of none, a record longer than
+        // its comment;
         // what is whole still draws
         Plus p;
         p.header();
@@ -580,6 +618,9 @@ inline QList<Scene> scenes()
         QByteArray fill;
         put32(fill, argb(red));
         p.rec(FillPath, ColourGiven | 3, fill);
+        // A path of no points.
+        p.object(5, PathObject, path({}, {}));
+        p.rec(FillPath, ColourGiven | 5, fill);
         // A continued object claiming four gigabytes, never finished.
         QByteArray claim;
         put32(claim, 0xFFFFFFFF);
