@@ -37,6 +37,8 @@ public:
         = 0;
     // The state's clip, in picture pixels, from now on.
     virtual void clip(const State& s) = 0;
+    // The painter, for EMF+ records, which draw by themselves; none: measured only.
+    virtual QPainter* painter() { return nullptr; }
 };
 
 // Onto a picture of `picture` pixels, spending from `budget`.
@@ -54,6 +56,7 @@ public:
     // Sets the painter's clip when it is not the one set already (a restored
     // state mostly brings back the clip it left).
     void clip(const State& s) override;
+    QPainter* painter() override { return m_p; }
 
 private:
     void prepare(const State& s, const QTransform& t);

@@ -49,6 +49,7 @@ public:
     // its window, which fills the picture.
     void setDevice(const QTransform& t) { m_device = t; }
     const QTransform& device() const { return m_device; }
+    QSizeF picture() const { return m_picture; }
     void setWindowFillsPicture(bool on) { m_windowFills = on; }
     void setDevicePixelsPerMm(double x, double y);
     QTransform page() const;

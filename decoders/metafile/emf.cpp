@@ -1,8 +1,10 @@
 #include "decoders/metafile/emf.h"
+#include "decoders/metafile/emfplus.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 #include <uemf_safe.h>
 
@@ -38,6 +40,7 @@ size_t uemfReadsAtLeast(uint32_t type, const Rec& rec)
 bool playEmf(Bytes b, Player& pl, const Trace& trace)
 {
     size_t at = 0;
+    std::unique_ptr<EmfPlus> plus;   // at the first EMF+ records
     for (size_t index = 0; at + 8 <= b.size; ++index) {
         const Rec r{b.data + at, std::min<size_t>(b.size - at, 0xFFFFFFFFu)};
         const uint32_t type = r.u32(0), size = r.u32(4);
@@ -63,6 +66,18 @@ bool playEmf(Bytes b, Player& pl, const Trace& trace)
         // Past its budget the picture is returned as drawn so far.
         if (pl.budget().exhausted()) {
             trace.emf(index, type, size, "the picture's budget of work is spent");
+            continue;
+        }
+        // EMF+ records, and the GDI records that only stand in for them.
+        if (type == U_EMR_COMMENT && size >= 16 && rec.u32(12) == EmfPlus::Identifier) {
+            if (!plus)
+                plus = std::make_unique<EmfPlus>(pl.canvas().painter(), pl.device(), pl.picture(), pl.budget());
+            trace.emf(index, type, size);
+            plus->play(rec.bytes().sub(16, std::max<uint32_t>(rec.u32(8), 4) - 4), trace, index);
+            continue;
+        }
+        if (plus && plus->hidesGdi()) {
+            trace.emf(index, type, size, "stands in for EMF+ drawing");
             continue;
         }
         // A clip reset by an empty region is whole in its fixed part, which
@@ -389,7 +404,7 @@ bool playEmf(Bytes b, Player& pl, const Trace& trace)
             pl.text(ref, str, dx, int(options), rectl(rec, 56));
             break;
         }
-        case U_EMR_COMMENT: skipped = "a comment: not drawn yet"; break;   // EMF+ records among them
+        case U_EMR_COMMENT: skipped = "a comment that draws nothing"; break;
         case U_EMR_GRADIENTFILL: {
             const uint32_t nv = rec.u32(24), nt = rec.u32(28), mode = rec.u32(32);
             if (!rec.has(36, size_t(nv) * 16))

@@ -23,7 +23,7 @@
 
 #include <upmf.h>
 
-namespace zorva::codecs {
+namespace zorva::codecs::metafile {
 
 namespace {
 
@@ -410,17 +410,13 @@ struct State {
 // ---- the player -------------------------------------------------------------
 
 struct EmfPlus::Impl {
-    Impl(QPainter* painter, const QTransform& dev, QSizeF pic, Budget& b, double dx, double dy)
-        : p(painter), device(dev), picture(pic), budget(b), dpiX(dx > 0 && dx < 1e5 ? dx : 96),
-          dpiY(dy > 0 && dy < 1e5 ? dy : 96)
-    {
-    }
+    Impl(QPainter* painter, const QTransform& dev, QSizeF pic, Budget& b) : p(painter), device(dev), picture(pic), budget(b) {}
 
     QPainter* p;
     QTransform device;
     QSizeF picture;
     Budget& budget;
-    double dpiX, dpiY;
+    double dpiX = 96, dpiY = 96;   // the EMF+ header's
     bool video = true;
     bool headed = false, getDC = false;
     std::array<Object, 64> objects;
@@ -433,12 +429,12 @@ struct EmfPlus::Impl {
     State s;
     std::vector<std::pair<uint32_t, State>> saved;
     uint64_t clips = 0, applied = ~uint64_t(0);
-    std::vector<std::string> skipped;
+    const char* why = nullptr;   // the record's, for the trace: why it drew nothing
 
-    void note(const char* why)
+    void note(const char* reason)
     {
-        if (std::find(skipped.begin(), skipped.end(), why) == skipped.end())
-            skipped.emplace_back(why);
+        if (!why)
+            why = reason;
     }
 
     // -- mapping --
@@ -1349,9 +1345,17 @@ void EmfPlus::Impl::record(uint16_t type, uint16_t flags, const Span& d)
         }
         return path;
     };
+    auto pointsAt = [&](size_t at, uint32_t count, uint16_t how) {
+        auto pts = points(d, at, count, how);
+        if (!pts)
+            note("more points than it holds, or points out of reach");
+        return pts;
+    };
     auto rects = [&](size_t at, uint32_t count) -> std::optional<QPainterPath> {
-        if (!d.has(at, size_t(count) * (small ? 8 : 16)))
+        if (!d.has(at, size_t(count) * (small ? 8 : 16))) {
+            note("more rectangles than it holds");
             return {};
+        }
         QPainterPath path;
         for (uint32_t i = 0; i < count; ++i) {
             const auto r = rectAt(d, at + size_t(i) * (small ? 8 : 16), small);
@@ -1378,7 +1382,7 @@ void EmfPlus::Impl::record(uint16_t type, uint16_t flags, const Span& d)
     }
     case U_PMR_FILLPOLYGON: {
         const auto b = brushFor(flags, d.u32(0));
-        const auto pts = points(d, 8, d.u32(4), flags);
+        const auto pts = pointsAt(8, d.u32(4), flags);
         if (b && pts && !pts->isEmpty()) {
             QPainterPath path;
             path.addPolygon(*pts);
@@ -1389,7 +1393,7 @@ void EmfPlus::Impl::record(uint16_t type, uint16_t flags, const Span& d)
     }
     case U_PMR_DRAWLINES: {
         const Pen* pn = pen(flags & 0xFF);
-        const auto pts = points(d, 4, d.u32(0), flags);
+        const auto pts = pointsAt(4, d.u32(0), flags);
         if (pn && pts && !pts->isEmpty()) {
             QPainterPath path;
             path.addPolygon(*pts);
@@ -1456,7 +1460,7 @@ void EmfPlus::Impl::record(uint16_t type, uint16_t flags, const Span& d)
     }
     case U_PMR_FILLCLOSEDCURVE: {
         const auto b = brushFor(flags, d.u32(0));
-        const auto pts = points(d, 12, d.u32(8), flags);
+        const auto pts = pointsAt(12, d.u32(8), flags);
         if (b && pts && pts->size() >= 2) {
             QPainterPath path = cardinal(*pts, d.f32(4), true, 0, pts->size());
             path.setFillRule(flags & Closed ? Qt::WindingFill : Qt::OddEvenFill);
@@ -1466,7 +1470,7 @@ void EmfPlus::Impl::record(uint16_t type, uint16_t flags, const Span& d)
     }
     case U_PMR_DRAWCLOSEDCURVE: {
         const Pen* pn = pen(flags & 0xFF);
-        const auto pts = points(d, 8, d.u32(4), flags);
+        const auto pts = pointsAt(8, d.u32(4), flags);
         if (pn && pts && pts->size() >= 2)
             stroke(cardinal(*pts, d.f32(0), true, 0, pts->size()), *pn);
         break;
@@ -1474,14 +1478,14 @@ void EmfPlus::Impl::record(uint16_t type, uint16_t flags, const Span& d)
     case U_PMR_DRAWCURVE: {
         const Pen* pn = pen(flags & 0xFF);
         const uint32_t offset = d.u32(4), segments = d.u32(8);
-        const auto pts = points(d, 16, d.u32(12), flags & ~Relative);
+        const auto pts = pointsAt(16, d.u32(12), flags & ~Relative);
         if (pn && pts && pts->size() >= 2 && uint64_t(offset) + segments < uint64_t(pts->size()) && segments > 0)
             stroke(cardinal(*pts, d.f32(0), false, qsizetype(offset), qsizetype(segments)), *pn);
         break;
     }
     case U_PMR_DRAWBEZIERS: {
         const Pen* pn = pen(flags & 0xFF);
-        const auto pts = points(d, 4, d.u32(0), flags);
+        const auto pts = pointsAt(4, d.u32(0), flags);
         if (pn && pts && !pts->isEmpty()) {
             QPainterPath path(pts->front());
             for (qsizetype i = 1; i + 3 <= pts->size(); i += 3)
@@ -1516,7 +1520,7 @@ void EmfPlus::Impl::record(uint16_t type, uint16_t flags, const Span& d)
             const double kx = dest->width() / src->width(), ky = dest->height() / src->height();
             place = QTransform(kx, 0, 0, ky, dest->x() - src->x() * kx, dest->y() - src->y() * ky);
         } else {
-            const auto pts = d.u32(24) == 3 ? points(d, 28, 3, flags) : std::nullopt;
+            const auto pts = d.u32(24) == 3 ? pointsAt(28, 3, flags) : std::nullopt;
             if (!pts || src->width() == 0 || src->height() == 0)
                 break;
             // The source's top left, top right and bottom left corners go to the three points.
@@ -1554,7 +1558,7 @@ void EmfPlus::Impl::record(uint16_t type, uint16_t flags, const Span& d)
         for (uint32_t i = 0; i < n; ++i)
             glyphs[i] = d.u16(16 + size_t(i) * 2);
         const size_t at = 16 + size_t(n) * 2;
-        const auto pts = points(d, at, (options & 4) ? 1 : n, 0);
+        const auto pts = pointsAt(at, (options & 4) ? 1 : n, 0);
         if (!pts)
             break;
         QTransform extra;
@@ -1643,14 +1647,22 @@ void EmfPlus::Impl::record(uint16_t type, uint16_t flags, const Span& d)
         break;
     }
     case U_PMR_OBJECT: objectRecord(flags, d); break;
-    default: break;   // comments, hints and what draws nothing here
+    case U_PMR_ENDOFFILE:
+    case U_PMR_GETDC:
+    case U_PMR_COMMENT:
+    case U_PMR_SETTEXTRENDERINGHINT:   // hints, taken and left to Qt
+    case U_PMR_SETTEXTCONTRAST:
+    case U_PMR_SETINTERPOLATIONMODE:
+    case U_PMR_SETPIXELOFFSETMODE:
+    case U_PMR_SETCOMPOSITINGQUALITY: break;
+    default: note("not drawn yet"); break;
     }
 }
 
 // ---- the player's face -----------------------------------------------------------
 
-EmfPlus::EmfPlus(QPainter* painter, const QTransform& device, QSizeF picture, Budget& budget, double dpiX, double dpiY)
-    : d(std::make_unique<Impl>(painter, device, picture, budget, dpiX, dpiY))
+EmfPlus::EmfPlus(QPainter* painter, const QTransform& device, QSizeF picture, Budget& budget)
+    : d(std::make_unique<Impl>(painter, device, picture, budget))
 {
 }
 
@@ -1658,9 +1670,7 @@ EmfPlus::~EmfPlus() = default;
 
 bool EmfPlus::hidesGdi() const { return d->headed && !d->getDC; }
 
-const std::vector<std::string>& EmfPlus::skipped() const { return d->skipped; }
-
-void EmfPlus::play(Bytes records)
+void EmfPlus::play(Bytes records, const Trace& trace, size_t index)
 {
     Impl& m = *d;
     const Span all{records.data, records.size};
@@ -1668,19 +1678,26 @@ void EmfPlus::play(Bytes records)
     // and modes are its own.
     bool saved = false;
     size_t at = 0;
-    while (all.has(at, 12)) {
+    for (size_t sub = 0; all.has(at, 12); ++sub) {
         const uint16_t type = all.u16(at), flags = all.u16(at + 2);
         const uint32_t size = all.u32(at + 4), dataSize = all.u32(at + 8);
-        if (size < 12 || !all.has(at, size))
-            break;   // cut off: the rest of this comment is not records
+        if (size < 12 || !all.has(at, size)) {
+            // Cut off: the rest of this comment is not records.
+            trace.emfPlus(index, sub, type, size, size < 12 ? "a size no record has" : "runs past its comment");
+            break;
+        }
         const Span data = all.part(at + 12, std::min<size_t>(dataSize, size - 12));
         at += size;
-        if (m.budget.exhausted())
+        if (m.budget.exhausted()) {
+            trace.emfPlus(index, sub, type, size, "the picture's budget of work is spent");
             break;
+        }
         m.budget.spend(1);
-        if (!(type & 0x4000))
+        const uint16_t kind = type & U_PMR_TYPE_MASK;
+        if (!(type & U_PMR_RECFLAG)) {
+            trace.emfPlus(index, sub, type, size, "not an EMF+ record");
             continue;
-        const uint16_t kind = type & 0x3FFF;
+        }
         if (kind == U_PMR_HEADER) {
             m.headed = true;
             m.video = data.u32(4) & 1;
@@ -1689,20 +1706,25 @@ void EmfPlus::play(Bytes records)
                 if (x > 0 && x < 100000 && y > 0 && y < 100000)
                     m.dpiX = x, m.dpiY = y;
             }
+            trace.emfPlus(index, sub, type, size);
             continue;
         }
-        if (!m.headed)
+        if (!m.headed) {
+            trace.emfPlus(index, sub, type, size, "before the EMF+ header");
             continue;
+        }
         m.getDC = kind == U_PMR_GETDC;
         if (m.p && !saved) {
             m.p->save();
             m.applied = ~uint64_t(0);
             saved = true;
         }
+        m.why = nullptr;
         m.record(kind, flags, data);
+        trace.emfPlus(index, sub, type, size, m.why);
     }
     if (saved)
         m.p->restore();
 }
 
-} // namespace zorva::codecs
+} // namespace zorva::codecs::metafile

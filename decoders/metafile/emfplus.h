@@ -6,40 +6,39 @@
 // the world and page transforms and the clip. Every length and count is
 // checked against the record before it is used.
 #include "decoders/codecs/codecs.h"
+#include "decoders/metafile/trace.h"
 
 #include <QSizeF>
 #include <QTransform>
 
 #include <memory>
-#include <string>
-#include <vector>
 
 class QPainter;
 
 namespace zorva::codecs {
-
 class Budget;
+}
+
+namespace zorva::codecs::metafile {
 
 class EmfPlus {
 public:
     // `device`: the enhanced metafile's device units (its reference
     // device's pixels, which are EMF+'s device units too) to the painter's
-    // pixels, over a picture of `picture` pixels; `dpiX`, `dpiY` that
-    // device's, until an EMF+ header gives its own. `painter` null: the
-    // state is kept and nothing drawn.
-    EmfPlus(QPainter* painter, const QTransform& device, QSizeF picture, Budget& budget, double dpiX, double dpiY);
+    // pixels, over a picture of `picture` pixels. `painter` null: the state
+    // is kept and nothing drawn.
+    EmfPlus(QPainter* painter, const QTransform& device, QSizeF picture, Budget& budget);
     ~EmfPlus();
     EmfPlus(const EmfPlus&) = delete;
     EmfPlus& operator=(const EmfPlus&) = delete;
 
-    // The records of one comment: its bytes after the "EMF+" identifier.
-    void play(Bytes records);
+    // The records of the comment record `index`: its bytes after the "EMF+"
+    // identifier. Each record is traced, played or why not.
+    void play(Bytes records, const Trace& trace, size_t index);
     // Whether the EMF records met now only stand in for the EMF+ drawing
     // (there was an EMF+ header, and no GetDC since the last EMF+ record):
     // those are not played.
     bool hidesGdi() const;
-    // What was left undrawn and why, each reason once.
-    const std::vector<std::string>& skipped() const;
 
     // The comment identifier that marks EMF+ records.
     static constexpr uint32_t Identifier = 0x2B464D45;
@@ -49,4 +48,4 @@ private:
     std::unique_ptr<Impl> d;
 };
 
-} // namespace zorva::codecs
+} // namespace zorva::codecs::metafile

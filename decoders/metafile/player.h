@@ -18,6 +18,7 @@ public:
     Player(Canvas& canvas, Budget& budget, QSizeF picture) : DcState(picture), m_canvas(canvas), m_budget(budget) {}
 
     Budget& budget() { return m_budget; }
+    Canvas& canvas() { return m_canvas; }
 
     void restore(int32_t n);
     void select(const Object& o);

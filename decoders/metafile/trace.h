@@ -20,6 +20,12 @@ public:
         if (m_out)
             line(index, emfName(type), size, skipped);
     }
+    // The `sub`-th EMF+ record in the comment record `index`.
+    void emfPlus(size_t index, size_t sub, uint16_t type, size_t size, const char* skipped = nullptr) const
+    {
+        if (m_out)
+            line(index, sub, emfPlusName(type), size, skipped);
+    }
     // `type`: the U_WMR_ type, or -1 for a function no record has.
     void wmf(size_t index, int type, size_t size, const char* skipped = nullptr) const
     {
@@ -30,7 +36,9 @@ public:
 private:
     static const char* emfName(uint32_t type);
     static const char* wmfName(int type);
+    static const char* emfPlusName(uint16_t type);
     void line(size_t index, const char* name, size_t size, const char* skipped) const;
+    void line(size_t index, size_t sub, const char* name, size_t size, const char* skipped) const;
 
     std::FILE* m_out;
 };

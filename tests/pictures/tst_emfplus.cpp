@@ -1,6 +1,7 @@
 // EMF+ records in enhanced metafiles, played in this process: each scene's
 // pixels, and what the player leaves out of damaged or unreadable ones.
 #include "emfplusfiles.h"
+#include "metafiletrace.h"
 #include "pageend.h"
 #include "decoders/metafile/budget.h"
 #include "decoders/metafile/emfplus.h"
@@ -14,6 +15,7 @@
 
 using namespace zorva::codecs;
 using namespace emfplusfiles;
+using zorva::codecs::metafile::EmfPlus;
 
 namespace {
 
@@ -110,22 +112,23 @@ private slots:
                 out.fill(Qt::transparent);
                 QPainter painter(&out);
                 Budget budget;
-                EmfPlus plus(&painter, QTransform(), QSizeF(200, 100), budget, 96, 96);
+                EmfPlus plus(&painter, QTransform(), QSizeF(200, 100), budget);
                 for (qsizetype i = 0; i <= which; ++i) {
                     const AtPageEnd at(i == which ? whole.left(n) : payloads[i]);
                     QVERIFY(at.bytes().data || n == 0);
-                    plus.play(at.bytes());
+                    plus.play(at.bytes(), metafile::Trace(), size_t(i));
                 }
             }
         }
     }
 
-    // What cannot be drawn is named: a metafile image, an object past the
-    // table, a pen that is not there.
-    void leftOutIsNamed_data()
+    // The trace tells each EMF+ record, and why one drew nothing: a
+    // metafile image, an object past the table, a pen that is not there, a
+    // count past the record, GDI records standing in for EMF+ drawing.
+    void traceTellsWhy_data()
     {
-        QTest::addColumn<QByteArray>("records");
-        QTest::addColumn<QString>("reason");
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("line");
         {
             QByteArray img;
             put32(img, Version);
@@ -134,36 +137,44 @@ private slots:
             put32(img, 0);
             Plus p;
             p.header().object(1, ImageObject, img);
-            QTest::newRow("metafile image") << p.bytes() << QStringLiteral("a metafile image");
+            QTest::newRow("comment") << p.bytes() << QStringLiteral("1 EMR_COMMENT 72 played");
+            QTest::newRow("header") << p.bytes() << QStringLiteral("1.0 PMR_Header 28 played");
+            QTest::newRow("metafile image") << p.bytes() << QStringLiteral("1.1 PMR_Object 28 skipped: a metafile image");
         }
         {
             Plus p;
             p.header().rec(Object, quint16(BrushObject << 8 | 64), solidBrush(Qt::red));
-            QTest::newRow("object past the table") << p.bytes() << QStringLiteral("an object outside the object table");
+            QTest::newRow("object past the table") << p.bytes() << QStringLiteral("1.1 PMR_Object 24 skipped: an object outside the object table");
         }
         {
             QByteArray d;
             putRect(d, QRectF(0, 0, 10, 10));
             Plus p;
             p.header().rec(DrawEllipse, 7, d);
-            QTest::newRow("no pen") << p.bytes() << QStringLiteral("a pen not in the object table");
+            QTest::newRow("no pen") << p.bytes() << QStringLiteral("1.1 PMR_DrawEllipse 28 skipped: a pen not in the object table");
+        }
+        {
+            QByteArray d;
+            put32(d, 0xFF0000FF);
+            put32(d, 3);
+            putRect(d, QRectF(0, 0, 10, 10));
+            Plus p;
+            p.header().rec(FillRects, ColourGiven, d);
+            QTest::newRow("count past the record") << p.bytes() << QStringLiteral("1.1 PMR_FillRects 36 skipped: more rectangles than it holds");
+        }
+        {
+            Plus p;
+            p.header(true);
+            metafiles::emfPenBrush(p.emf(), 5, 0, Qt::black, 0, Qt::blue);
+            QTest::newRow("fallback") << p.bytes() << QStringLiteral("2 EMR_CREATEPEN 28 skipped: stands in for EMF+ drawing");
         }
     }
-    void leftOutIsNamed()
+    void traceTellsWhy()
     {
-        QFETCH(QByteArray, records);
-        QFETCH(QString, reason);
-        // Played by the unit itself, comment by comment.
-        QImage out(200, 100, QImage::Format_ARGB32_Premultiplied);
-        out.fill(Qt::transparent);
-        QPainter painter(&out);
-        Budget budget;
-        EmfPlus plus(&painter, QTransform(), QSizeF(200, 100), budget, 96, 96);
-        for (const QByteArray& c : comments(records))
-            plus.play({reinterpret_cast<const uint8_t*>(c.constData()), size_t(c.size())});
-        const auto& skipped = plus.skipped();
-        QVERIFY2(std::find(skipped.begin(), skipped.end(), reason.toStdString()) != skipped.end(),
-                 qPrintable(QStringLiteral("%1 reasons, not this one").arg(skipped.size())));
+        QFETCH(QByteArray, file);
+        QFETCH(QString, line);
+        const QStringList lines = traced(file, false);
+        QVERIFY2(lines.contains(line), qPrintable(lines.join(u'\n')));
     }
 
     // Records before the EMF+ header draw nothing, and GDI records then still draw.

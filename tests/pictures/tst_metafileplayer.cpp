@@ -1,41 +1,19 @@
 // The metafile player itself, in this process: what it hands libUEMF, whose
 // reads neither the sanitizers nor the fuzzer can see.
 #include "metafiles.h"
+#include "metafiletrace.h"
 #include "pageend.h"
 #include "decoders/metafile/metafile.h"
 
 #include <QGuiApplication>
 #include <QTest>
 
-#include <cstdio>
 #include <cstring>
 #include <functional>
 
 using namespace zorva::codecs;
 
 namespace {
-
-// The trace of drawing `file` at 200 x 100, a line for each record.
-QStringList traced(const QByteArray& file, bool wmf)
-{
-    std::FILE* out = std::tmpfile();
-    if (!out)
-        return {};
-    traceMetafiles(out);
-    const Bytes b{reinterpret_cast<const uint8_t*>(file.constData()), size_t(file.size())};
-    if (wmf)
-        decodeWmf(b, 200, 100);
-    else
-        decodeEmf(b, 200, 100);
-    traceMetafiles(nullptr);
-    std::rewind(out);
-    QByteArray text;
-    char buf[4096];
-    for (size_t n; (n = std::fread(buf, 1, sizeof buf, out)) > 0;)
-        text.append(buf, qsizetype(n));
-    std::fclose(out);
-    return QString::fromLatin1(text).split(u'\n', Qt::SkipEmptyParts);
-}
 
 // A metafile played here onto `backdrop` (ARGB; 0: transparency), as an image.
 QImage played(const QByteArray& file, bool wmf, uint32_t backdrop)
