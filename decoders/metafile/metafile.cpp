@@ -11,6 +11,7 @@
 //   player    the drawing: paths, clipping, shapes, text, bitmaps
 //   canvas    where the drawing goes: Qt's painter, or only measured
 //   emf, wmf  the records of each format, played
+//   emfplus   EMF+ records in an enhanced metafile's comments, played
 //   trace     a line for each record played, for reading by hand
 #include "decoders/metafile/metafile.h"
 #include "decoders/metafile/emf.h"
