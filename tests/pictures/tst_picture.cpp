@@ -3,6 +3,7 @@
 #include "testmain.h"
 #include "testpictures.h"
 #include "colourpictures.h"
+#include "emfplusfiles.h"
 #include "jpegwriter.h"
 #include "metafiles.h"
 #include "stalls.h"
@@ -807,6 +808,46 @@ private slots:
             QVERIFY2(inside > 500, qPrintable(QString::number(inside)));
             QCOMPARE(outside, 0);
         }
+    }
+
+    // EMF+ records drawn in the decoder process, within its walls: text in
+    // its fonts, an image through the codecs, a fallback left out.
+    void emfPlus_data()
+    {
+        QTest::addColumn<QString>("scene");
+        for (const char* name : {"string", "png image", "dual", "hatched ellipse", "translucent rectangles"})
+            QTest::newRow(name) << QString::fromLatin1(name);
+    }
+    void emfPlus()
+    {
+        QFETCH(QString, scene);
+        emfplusfiles::Scene s;
+        for (const emfplusfiles::Scene& each : emfplusfiles::scenes())
+            if (each.name == scene)
+                s = each;
+        const QString file = path(QStringLiteral("plus-%1.emf").arg(scene));
+        QVERIFY(writeFile(file, s.emf));
+        PictureFault fault = PictureFault::Damaged;
+        Picture p = loadPicture(file, &fault);
+        QCOMPARE(fault, PictureFault::None);
+        QCOMPARE(p.format(), QByteArray("emf"));
+        QCOMPARE(p.prepare(QSize(200, 100)), PictureFault::None);
+        const QImage img = p.image();
+        QCOMPARE(img.size(), QSize(200, 100));
+        auto seen = [&](QPoint at, QColor want) {
+            const QColor got = img.pixelColor(at);
+            return want.alpha() == 0 ? got.alpha() <= 10 : near(got, want, 10);
+        };
+        for (const emfplusfiles::Probe& probe : s.probes)
+            QVERIFY2(seen(probe.at, probe.colour), qPrintable(QStringLiteral("%1,%2 is %3").arg(probe.at.x()).arg(probe.at.y()).arg(img.pixelColor(probe.at).name(QColor::HexArgb))));
+        for (const emfplusfiles::Mix& mix : s.mixes)
+            for (const QColor& want : mix.colours) {
+                bool found = false;
+                for (int y = mix.area.top(); y <= mix.area.bottom(); ++y)
+                    for (int x = mix.area.left(); x <= mix.area.right(); ++x)
+                        found = found || seen({x, y}, want);
+                QVERIFY2(found, qPrintable(want.name()));
+            }
     }
 
     // Metafiles written by Inkscape and fig2dev at build time (make-drawings.sh),
