@@ -666,10 +666,21 @@ struct EmfPlus::Impl {
         const double px = inWorld(f.em, f.unit) * k;
         if (!(px >= 0.5))
             return false;
-        const QTransform scaled = QTransform::fromScale(1 / k, 1 / k) * t;
+        const double cap = 4.0 * (picture.width() + picture.height());
+        QTransform scaled = QTransform::fromScale(1 / k, 1 / k) * t;
+        // Qt caches glyphs at the size the transform's determinant gives:
+        // one stretched far one way and squeezed the other would make
+        // glyphs of any width. Such text is drawn only turned.
+        const double s2 = scaled.m11() * scaled.m11() + scaled.m12() * scaled.m12() + scaled.m21() * scaled.m21()
+            + scaled.m22() * scaled.m22();
+        const double stretch = std::sqrt((s2 + std::sqrt(std::max(0.0, s2 * s2 - 4))) / 2);
+        if (!(stretch <= 4) || !(std::min(px, cap) * stretch <= cap)) {
+            const QTransform turn = QTransform().rotateRadians(std::atan2(scaled.m12(), scaled.m11()));
+            scaled = turn * QTransform::fromTranslate(scaled.dx(), scaled.dy());
+        }
         if (!ready(scaled))
             return false;
-        p->setFont(qfont(f, std::min(px, 4.0 * (picture.width() + picture.height()))));
+        p->setFont(qfont(f, std::min(px, cap)));
         QBrush q = under(b, scaled);
         if (!b.hatch)
             q.setTransform(q.transform() * QTransform::fromScale(k, k));
