@@ -587,6 +587,77 @@ inline QList<Scene> scenes()
         p.rec(FillPath, ColourGiven | 12, d);
         out << Scene{QStringLiteral("continued path"), p.bytes(), {{{100, 50}, blue}, {{25, 25}, blue}, {{10, 50}, none}, {{190, 50}, none}}};
     }
+    {   // a path gradient, red at its centre, blue at its bounds
+        Plus p;
+        p.header();
+        QByteArray b;
+        put32(b, Version);
+        put32(b, 3);
+        put32(b, 0);   // boundary points, nothing optional
+        put32(b, 0);
+        put32(b, argb(red));
+        putPoints(b, {{100, 50}});
+        put32(b, 1);
+        put32(b, argb(blue));
+        put32(b, 4);
+        putPoints(b, {{0, 0}, {200, 0}, {200, 100}, {0, 100}});
+        p.object(0, BrushObject, b);
+        p.fillRectsWith(0, QRectF(0, 0, 200, 100));
+        out << Scene{QStringLiteral("path gradient"), p.bytes(), {{{100, 50}, red, 12}, {{100, 1}, blue, 30}, {{2, 2}, blue, 12}}};
+    }
+    {   // a texture of four pixels, tiled
+        QByteArray pixels;
+        for (QColor c : {red, green, blue, yellow})
+            put32(pixels, argb(c));
+        QByteArray b;
+        put32(b, Version);
+        put32(b, 2);
+        put32(b, 0);
+        put32(b, 0);
+        b += bitmapImage(2, 2, false, pixels);
+        Plus p;
+        p.header();
+        p.object(0, BrushObject, b);
+        p.fillRectsWith(0, QRectF(0, 0, 200, 100));
+        out << Scene{QStringLiteral("texture"), p.bytes(), {{{10, 10}, red}, {{11, 10}, green}, {{10, 11}, blue}, {{11, 11}, yellow}}};
+    }
+    {   // characters placed one by one (a driver string)
+        Plus p;
+        p.header();
+        p.object(0, FontObject, font(40, QStringLiteral("DejaVu Sans")));
+        QByteArray d;
+        put32(d, argb(black));
+        put32(d, 1);   // characters, not glyph indices
+        put32(d, 0);
+        put32(d, 2);
+        d += metafiles::utf16(QStringLiteral("HH"));
+        putPoints(d, {{20, 60}, {120, 60}});
+        p.rec(0x36, ColourGiven | 0, d);
+        out << Scene{QStringLiteral("driver string"), p.bytes(), {{{80, 45}, none}, {{180, 45}, none}, {{50, 90}, none}}, {{QRect(15, 25, 40, 40), {black}}, {QRect(115, 25, 40, 40), {black}}}};
+    }
+    {   // a clip path moved by OffsetClip; an infinite region filled
+        Plus p;
+        p.header();
+        p.object(1, PathObject, path({{0, 0}, {50, 0}, {50, 50}, {0, 50}}, {0, 1, 1, 0x81}));
+        p.rec(SetClipPath, 1);
+        p.transform(Record(0x35), 0, {100, 0});
+        p.fillRects(red, {QRectF(0, 0, 200, 100)});
+        p.rec(ResetClip, 0);
+        QByteArray region;
+        put32(region, Version);
+        put32(region, 0);
+        put32(region, 0x10000003);
+        p.object(2, RegionObject, region);
+        p.rec(SetClipRect, 0, [] {
+            QByteArray c;
+            putRect(c, QRectF(0, 60, 200, 40));
+            return c;
+        }());
+        QByteArray fill;
+        put32(fill, argb(blue));
+        p.rec(FillRegion, ColourGiven | 2, fill);
+        out << Scene{QStringLiteral("clip path and infinite region"), p.bytes(), {{{125, 25}, red}, {{25, 25}, none}, {{175, 25}, none}, {{5, 95}, blue}, {{195, 65}, blue}}};
+    }
     {   // damage: a count far past its record, an object outside the table, a
         // path claiming ten million points, one of none, a record longer than
         // its comment;
