@@ -293,6 +293,7 @@ QGradient::Spread spreadOf(int32_t wrap)
     }
 }
 
+// Text laid out in one record; longer costs more than a picture may.
 constexpr uint32_t MostCharacters = 65536;
 
 // What one comment's records would cost is not known beforehand: an object
@@ -1546,7 +1547,6 @@ void EmfPlus::Impl::record(uint16_t type, uint16_t flags, const Span& d)
     case U_PMR_DRAWSTRING: {
         const Font* f = object<Font>(flags & 0xFF);
         const auto b = brushFor(flags, d.u32(0));
-        // Longer text costs more to lay out than a picture may.
         const uint32_t n = std::min<uint32_t>(d.u32(8), MostCharacters);
         const auto layout = rectAt(d, 12, false);
         if (!f || !b || !layout || !d.has(28, size_t(n) * 2))
