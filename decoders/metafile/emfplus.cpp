@@ -779,6 +779,8 @@ struct EmfPlus::Impl {
             return;
         p->setRenderHint(QPainter::SmoothPixmapTransform, true);
         p->drawImage(from.topLeft(), img, from);
+        // Textures drawn later keep their pixels.
+        p->setRenderHint(QPainter::SmoothPixmapTransform, false);
     }
     const QImage& imageOf(Picture& pic, QSizeF need)
     {
