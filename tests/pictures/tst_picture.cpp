@@ -1043,6 +1043,10 @@ private slots:
             *row("thick dashed line") << lo + "dash" + ext << lo + "dash.png" << QList<QPointF>{{0.5, 0.2}, {0.5, 0.8}}
                                       << 6.0;
         }
+        // A half-transparent ellipse over a word: EMF+ records, whose opaque
+        // GDI stand-ins must not be drawn as well.
+        QTest::newRow("libreoffice translucent emf")
+            << lo + "translucent.emf" << lo + "translucent.png" << QList<QPointF>{{0.8, 0.3}, {0.6, 0.15}, {0.05, 0.9}} << 6.0;
         // A box hatched on white (drawn with an opaque white background),
         // then labels set with a transparent one: white on a blue box (where
         // a white cell behind it would hide it), black on the page. fig2dev
