@@ -175,6 +175,59 @@ void PaintCanvas::bitmap(const State& s, const QTransform& t, QRectF dest, const
     m_p->setCompositionMode(QPainter::CompositionMode_SourceOver);
 }
 
+void PaintCanvas::shaded(const State& s, const QTransform& t, const QPolygonF& tri, const QColor c[3])
+{
+    if (s.rop2 == U_R2_NOP || tri.size() != 3)
+        return;
+    const QPolygonF d = t.map(tri);
+    const QRectF seen = d.boundingRect().intersected(pictureRect());
+    QPainterPath path;
+    path.addPolygon(tri);
+    path.closeSubpath();
+    // Each pixel's colour is worked out here, besides filling it.
+    m_budget.spend(8 + 10 * Budget::areaCost(d.boundingRect(), pictureRect()));
+    const double det = (d[1].y() - d[2].y()) * (d[0].x() - d[2].x()) + (d[2].x() - d[1].x()) * (d[0].y() - d[2].y());
+    prepare(s, t);
+    // A triangle of a pixel or two shows one colour: its corners' mean.
+    if (seen.width() * seen.height() <= 4 || std::fabs(det) < 1e-9) {
+        if (!seen.isEmpty() || std::fabs(det) < 1e-9)
+            m_p->fillPath(path, QColor((c[0].red() + c[1].red() + c[2].red()) / 3, (c[0].green() + c[1].green() + c[2].green()) / 3, (c[0].blue() + c[1].blue() + c[2].blue()) / 3));
+        return;
+    }
+    // The shading over the triangle's bounds in picture pixels, a pixel
+    // wider all round for the smoothed edges; outside the triangle it keeps
+    // the colour of its nearest side.
+    const QRect box = seen.toAlignedRect().adjusted(-1, -1, 1, 1);
+    QImage img(box.size(), QImage::Format_RGB32);
+    if (img.isNull())
+        return;
+    // The corners' weights change by a fixed step from pixel to pixel.
+    const double dx0 = (d[1].y() - d[2].y()) / det, dy0 = (d[2].x() - d[1].x()) / det;
+    const double dx1 = (d[2].y() - d[0].y()) / det, dy1 = (d[0].x() - d[2].x()) / det;
+    const double r[3] = {double(c[0].red()), double(c[1].red()), double(c[2].red())};
+    const double g[3] = {double(c[0].green()), double(c[1].green()), double(c[2].green())};
+    const double bl[3] = {double(c[0].blue()), double(c[1].blue()), double(c[2].blue())};
+    for (int y = 0; y < img.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(img.scanLine(y));
+        const double px = box.x() + 0.5 - d[2].x(), py = box.y() + y + 0.5 - d[2].y();
+        double l0 = dx0 * px + dy0 * py, l1 = dx1 * px + dy1 * py;
+        for (int x = 0; x < img.width(); ++x, l0 += dx0, l1 += dx1) {
+            double w0 = l0, w1 = l1, w2 = 1 - l0 - l1;
+            if (w0 < 0 || w1 < 0 || w2 < 0) {
+                w0 = std::max(w0, 0.0), w1 = std::max(w1, 0.0), w2 = std::max(w2, 0.0);
+                const double k = 1 / (w0 + w1 + w2);
+                w0 *= k, w1 *= k, w2 *= k;
+            }
+            row[x] = qRgb(int(r[0] * w0 + r[1] * w1 + r[2] * w2 + 0.5), int(g[0] * w0 + g[1] * w1 + g[2] * w2 + 0.5),
+                          int(bl[0] * w0 + bl[1] * w1 + bl[2] * w2 + 0.5));
+        }
+    }
+    QBrush b(img);
+    // The brush is laid in logical units: its pixels back to where they lie in the picture.
+    b.setTransform(QTransform::fromTranslate(box.x(), box.y()) * t.inverted());
+    m_p->fillPath(path, b);
+}
+
 void PaintCanvas::clip(const State& s)
 {
     if (s.clipId == m_appliedClip)
@@ -221,6 +274,11 @@ void PaintCanvas::strokeWithin(const QPainterPath& path, const QTransform& t, QP
 }
 
 // ---- measured ---------------------------------------------------------------
+
+void MeasureCanvas::shaded(const State&, const QTransform& t, const QPolygonF& tri, const QColor*)
+{
+    add(t, tri.boundingRect());
+}
 
 void MeasureCanvas::add(const QTransform& t, const QRectF& logical)
 {

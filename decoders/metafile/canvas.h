@@ -35,6 +35,8 @@ public:
     virtual void bitmap(const State& s, const QTransform& t, QRectF dest, const QImage& img, QRectF src, uint32_t rop,
                         double opacity)
         = 0;
+    // A triangle shaded between its corners' colours.
+    virtual void shaded(const State& s, const QTransform& t, const QPolygonF& tri, const QColor c[3]) = 0;
     // The state's clip, in picture pixels, from now on.
     virtual void clip(const State& s) = 0;
     // The painter, for EMF+ records, which draw by themselves; none: measured only.
@@ -53,6 +55,7 @@ public:
                                 const std::vector<double>& dx, int options, std::optional<QRectF> rect) override;
     void bitmap(const State& s, const QTransform& t, QRectF dest, const QImage& img, QRectF src, uint32_t rop,
                 double opacity) override;
+    void shaded(const State& s, const QTransform& t, const QPolygonF& tri, const QColor c[3]) override;
     // Sets the painter's clip when it is not the one set already (a restored
     // state mostly brings back the clip it left).
     void clip(const State& s) override;
@@ -84,6 +87,7 @@ public:
                                 const std::vector<double>& dx, int options, std::optional<QRectF> rect) override;
     void bitmap(const State& s, const QTransform& t, QRectF dest, const QImage& img, QRectF src, uint32_t rop,
                 double opacity) override;
+    void shaded(const State& s, const QTransform& t, const QPolygonF& tri, const QColor c[3]) override;
     void clip(const State&) override {}
 
 private:

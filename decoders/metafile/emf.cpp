@@ -415,7 +415,7 @@ bool playEmf(Bytes b, Player& pl, const Trace& trace)
                 c = QColor(rec.u16(o + 8) >> 8, rec.u16(o + 10) >> 8, rec.u16(o + 12) >> 8);
             };
             const size_t g = 36 + size_t(nv) * 16;
-            for (uint32_t i = 0; i < nt && i < 100000; ++i) {
+            for (uint32_t i = 0; i < nt && !pl.budget().exhausted(); ++i) {
                 if (mode == U_GRADIENT_FILL_TRIANGLE) {
                     if (!rec.has(g + size_t(i) * 12, 12))
                         break;

@@ -310,13 +310,9 @@ void Player::gradientRect(QRectF r, QColor a, QColor b, bool vertical)
 
 void Player::gradientTriangle(const QPolygonF& tri, const QColor c[3])
 {
-    // The three corners' mean: cheap, and close for the small triangles writers make.
-    QColor mean(int((c[0].red() + c[1].red() + c[2].red()) / 3), int((c[0].green() + c[1].green() + c[2].green()) / 3),
-                int((c[0].blue() + c[1].blue() + c[2].blue()) / 3));
-    QPainterPath path;
-    path.addPolygon(tri);
-    path.closeSubpath();
-    fillWith(path, QBrush(mean));
+    const QTransform t = full();
+    if (finite(t))
+        m_canvas.shaded(m_s, t, tri, c);
 }
 
 void Player::ensureStart()

@@ -580,4 +580,20 @@ inline QList<std::pair<QString, QByteArray>> shortLastRecords()
             {QStringLiteral("wide text with no rectangle"), emfEndingIn(84, 56, 0x100)}};
 }
 
+// ---- what the player drew least ------------------------------------------
+// A gradient's vertex: a point and a colour of 16 bits a channel.
+inline QList<qint32> gradientVertex(int x, int y, QColor c)
+{
+    return {x, y, qint32(quint32(c.red() << 8) | quint32(c.green() << 8) << 16), qint32(quint32(c.blue() << 8))};
+}
+// GRADIENTFILL: vertices, then `parts` (rectangles' two or triangles' three vertex indexes each).
+inline void emfGradient(Emf& e, int mode, const QList<QList<qint32>>& vertices, const QList<qint32>& parts, int count)
+{
+    QList<qint32> g{0, 0, 200, 100, qint32(vertices.size()), count, mode};
+    for (const QList<qint32>& v : vertices)
+        g += v;
+    g += parts;
+    e.rec(118, g);
+}
+
 } // namespace metafiles

@@ -1,0 +1,128 @@
+// What real writers put in metafiles beyond the common shapes, drawn in
+// this process at 200 x 100 and read back by the colour of a few pixels.
+#include "metafiles.h"
+#include "decoders/metafile/metafile.h"
+
+#include <QGuiApplication>
+#include <QTest>
+
+using namespace zorva::codecs;
+using metafiles::Emf;
+using metafiles::Wmf;
+
+namespace {
+
+struct At {
+    QPoint at;
+    QColor colour;   // invalid: left transparent
+};
+
+Image drawn(const QByteArray& file, bool wmf, uint32_t w = 200, uint32_t h = 100)
+{
+    const Bytes b{reinterpret_cast<const uint8_t*>(file.constData()), size_t(file.size())};
+    return wmf ? decodeWmf(b, w, h) : decodeEmf(b, w, h);
+}
+
+QColor pixel(const Image& img, QPoint p) { return QColor::fromRgba(img.pixels[size_t(p.y()) * img.width + size_t(p.x())]); }
+
+bool near(QColor a, QColor b, int tolerance)
+{
+    return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance
+        && std::abs(a.blue() - b.blue()) <= tolerance && std::abs(a.alpha() - b.alpha()) <= tolerance;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(QList<At>)
+
+class TestMetafileGaps : public QObject {
+    Q_OBJECT
+private slots:
+    // Colours at points of small pictures, each showing one kind of record.
+    void colours_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<bool>("wmf");
+        QTest::addColumn<QList<At>>("probes");
+        const QColor red(255, 0, 0), green(0, 255, 0), blue(0, 0, 255);
+        using metafiles::gradientVertex;
+        {
+            Emf e = metafiles::emfStart();
+            metafiles::emfGradient(e, 0, {gradientVertex(0, 0, red), gradientVertex(3000, 1500, blue)}, {0, 1}, 1);
+            QTest::newRow("horizontal gradient") << e.bytes() << false
+                                                 << QList<At>{{{0, 50}, red}, {{199, 20}, blue}, {{100, 80}, QColor(128, 0, 127)}};
+        }
+        {
+            Emf e = metafiles::emfStart();
+            metafiles::emfGradient(e, 1, {gradientVertex(0, 0, green), gradientVertex(3000, 1500, blue)}, {0, 1}, 1);
+            QTest::newRow("vertical gradient") << e.bytes() << false
+                                               << QList<At>{{{30, 0}, green}, {{170, 98}, blue}, {{100, 50}, QColor(0, 128, 127)}};
+        }
+        {
+            Emf e = metafiles::emfStart();
+            metafiles::emfGradient(e, 2, {gradientVertex(0, 0, red), gradientVertex(3000, 0, green), gradientVertex(0, 1500, blue)},
+                                   {0, 1, 2}, 1);
+            // A quarter along both sides from the red corner: half red, a quarter each of the others.
+            QTest::newRow("triangle gradient")
+                << e.bytes() << false
+                << QList<At>{{{1, 1}, red}, {{195, 0}, green}, {{1, 96}, blue}, {{50, 25}, QColor(128, 64, 64)}, {{150, 80}, {}}};
+        }
+    }
+    void colours();
+
+    // Damaged or costly records: drawn as far as they can be, within the
+    // picture's budget, with what they do draw where it belongs.
+    void damaged_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<bool>("wmf");
+        QTest::addColumn<QList<At>>("probes");
+        const QColor red(255, 0, 0), blue(0, 0, 255);
+        using metafiles::gradientVertex;
+        {
+            Emf e = metafiles::emfStart();
+            // The second rectangle and triangle name vertices it does not have.
+            metafiles::emfGradient(e, 0, {gradientVertex(0, 0, red), gradientVertex(1500, 1500, red)}, {0, 1, 1, 7}, 2);
+            metafiles::emfGradient(e, 2, {gradientVertex(1500, 0, blue), gradientVertex(3000, 0, blue), gradientVertex(3000, 1500, blue)},
+                                   {0, 1, 2, 0, 1, 3}, 2);
+            QTest::newRow("gradient vertex out of range") << e.bytes() << false << QList<At>{{{50, 50}, red}, {{190, 50}, blue}};
+        }
+        {
+            Emf e = metafiles::emfStart();
+            QList<qint32> tris;
+            tris.reserve(3000000);
+            for (int i = 0; i < 1000000; ++i)
+                tris << 0 << 1 << 2;
+            metafiles::emfGradient(e, 2, {gradientVertex(0, 0, red), gradientVertex(3000, 0, red), gradientVertex(0, 1500, red)}, tris,
+                                   1000000);
+            QTest::newRow("a million gradient triangles") << e.bytes() << false << QList<At>{{{20, 20}, red}};
+        }
+    }
+    void damaged() { colours(); }
+};
+
+void TestMetafileGaps::colours()
+{
+        QFETCH(QByteArray, file);
+        QFETCH(bool, wmf);
+        QFETCH(QList<At>, probes);
+        const Image img = drawn(file, wmf);
+        QCOMPARE(img.fault, Fault::None);
+        for (const At& p : probes) {
+            const QColor c = pixel(img, p.at);
+            const QColor want = p.colour.isValid() ? p.colour : QColor(0, 0, 0, 0);
+            QVERIFY2(near(c, want, 10), qPrintable(QStringLiteral("at %1,%2: %3, not %4")
+                                                       .arg(p.at.x())
+                                                       .arg(p.at.y())
+                                                       .arg(c.name(QColor::HexArgb), want.name(QColor::HexArgb))));
+        }
+}
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    TestMetafileGaps t;
+    return QTest::qExec(&t, argc, argv);
+}
+#include "tst_metafilegaps.moc"
