@@ -130,7 +130,9 @@ void DcState::selectStock(uint32_t i)
         p.style = i == U_NULL_PEN ? U_PS_NULL : U_PS_SOLID;
         p.color = i == U_WHITE_PEN ? Qt::white : Qt::black;
         m_s.pen = p;
-    } else if (i >= U_OEM_FIXED_FONT && i <= U_DEFAULT_GUI_FONT && i != U_DEFAULT_PALETTE) {
+    } else if (i == U_DEFAULT_PALETTE) {
+        m_s.palette.reset();
+    } else if (i >= U_OEM_FIXED_FONT && i <= U_DEFAULT_GUI_FONT) {
         m_s.font = Font{};
         if (i == U_OEM_FIXED_FONT || i == U_ANSI_FIXED_FONT || i == U_SYSTEM_FIXED_FONT)
             m_s.font.face = QStringLiteral("Courier New");

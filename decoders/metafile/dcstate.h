@@ -18,6 +18,7 @@ struct State {
     Pen pen;
     Brush brush;
     Font font;
+    Palette palette;   // none: the default palette
     QColor textColor = Qt::black, bkColor = Qt::white;
     bool opaqueBk = true;
     int textAlign = 0;
@@ -70,6 +71,19 @@ public:
     void remove(uint32_t i);
     // `i`: a stock object's index, U_STOCK_OBJECT set.
     void selectStock(uint32_t i);
+    // The selected palette.
+    const std::vector<QRgb>& palette() const { return m_s.palette ? *m_s.palette : defaultPalette(); }
+    // What a bitmap's colours index, by its colour usage: the selected
+    // palette for DIB_PAL_COLORS, none (colours themselves) otherwise.
+    const std::vector<QRgb>* indexedBy(uint32_t usage) const { return usage == U_DIB_PAL_COLORS ? &palette() : nullptr; }
+    // The selected palette, to change; none while the default one is.
+    std::vector<QRgb>* selectedPalette() { return m_s.palette.get(); }
+    // The palette at `i` in the object table, to change.
+    std::vector<QRgb>* paletteAt(uint32_t i)
+    {
+        Object* o = object(i);
+        return o && o->kind == Object::PaletteKind ? o->palette.get() : nullptr;
+    }
 
 protected:
     // Back to a saved state (negative: that many back; positive: the n-th

@@ -249,15 +249,21 @@ bool playEmf(Bytes b, Player& pl, const Trace& trace)
         case U_EMR_CREATEBRUSHINDIRECT: pl.put(rec.u32(8), Object::of(makeBrush(rec.u32(12), rec.u32(16), rec.u32(20)))); break;
         case U_EMR_CREATEMONOBRUSH:
         case U_EMR_CREATEDIBPATTERNBRUSHPT:
-            pl.put(rec.u32(8), Object::of(patternBrush(rec, rec.u32(16), rec.u32(24), rec.u32(28))));
+            pl.put(rec.u32(8), Object::of(patternBrush(rec, rec.u32(16), rec.u32(24), rec.u32(28), pl.indexedBy(rec.u32(12)))));
             break;
         case U_EMR_DELETEOBJECT: pl.remove(rec.u32(8)); break;
-        case U_EMR_CREATEPALETTE: {   // holds its place
-            Object o;
-            o.kind = Object::Other;
-            pl.put(rec.u32(8), o);
+        case U_EMR_CREATEPALETTE: pl.put(rec.u32(8), Object::of(paletteEntries(rec, 16, rec.u16(14)))); break;
+        case U_EMR_SELECTPALETTE: {
+            const uint32_t i = rec.u32(8);
+            if (i == U_DEFAULT_PALETTE)
+                pl.selectStock(i);
+            else if (const Object* o = pl.object(i); o && o->kind == Object::PaletteKind)
+                pl.select(*o);
             break;
         }
+        case U_EMR_SETPALETTEENTRIES: setPaletteEntries(pl.paletteAt(rec.u32(8)), rec.u32(12), paletteEntries(rec, 20, rec.u32(16))); break;
+        case U_EMR_RESIZEPALETTE: resizePalette(pl.paletteAt(rec.u32(8)), rec.u32(12)); break;
+        case U_EMR_REALIZEPALETTE: break;   // the picture has no device palette to map to
         case U_EMR_ANGLEARC: {
             const QPointF c = pt(8);
             const double radius = rec.u32(16), a0 = rec.f32(20), sweep = rec.f32(24);
@@ -358,7 +364,7 @@ bool playEmf(Bytes b, Player& pl, const Trace& trace)
             // An alpha blend's blend function in place of the operation:
             // the constant alpha in its third byte, the alpha format in its last.
             const bool alpha = type == U_EMR_ALPHABLEND && (rop >> 24 & U_AC_SRC_ALPHA);
-            const Dib d = readDib(rec, offBmi, offBits, cbBits, pixelsOf(pl, dest), alpha);
+            const Dib d = readDib(rec, offBmi, offBits, cbBits, pixelsOf(pl, dest), alpha, pl.indexedBy(rec.u32(80)));
             const QRectF src = sourceIn(d, QRectF(rec.i32(44), rec.i32(48), std::fabs(cx), std::fabs(cy)), false);
             double opacity = 1;
             uint32_t how = rop;
@@ -385,7 +391,7 @@ bool playEmf(Bytes b, Player& pl, const Trace& trace)
                 pl.patBlt(dest, rop);
                 break;
             }
-            const Dib d = readDib(rec, offBmi, offBits, cbBits, pixelsOf(pl, dest), false);
+            const Dib d = readDib(rec, offBmi, offBits, cbBits, pixelsOf(pl, dest), false, pl.indexedBy(rec.u32(64)));
             pl.bitmap(dest, d.image, sourceIn(d, QRectF(xs, ys, cxs, cys), true), rop);
             break;
         }

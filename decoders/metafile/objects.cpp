@@ -42,6 +42,48 @@ Object Object::ofRegion(QPainterPath logical)
     return o;
 }
 
+Object Object::of(std::vector<QRgb> palette)
+{
+    Object o;
+    o.kind = PaletteKind;
+    o.palette = std::make_shared<std::vector<QRgb>>(std::move(palette));
+    return o;
+}
+
+const std::vector<QRgb>& defaultPalette()
+{
+    static const std::vector<QRgb> colours{
+        qRgb(0, 0, 0), qRgb(128, 0, 0), qRgb(0, 128, 0), qRgb(128, 128, 0), qRgb(0, 0, 128),
+        qRgb(128, 0, 128), qRgb(0, 128, 128), qRgb(192, 192, 192), qRgb(192, 220, 192), qRgb(166, 202, 240),
+        qRgb(255, 251, 240), qRgb(160, 160, 164), qRgb(128, 128, 128), qRgb(255, 0, 0), qRgb(0, 255, 0),
+        qRgb(255, 255, 0), qRgb(0, 0, 255), qRgb(255, 0, 255), qRgb(0, 255, 255), qRgb(255, 255, 255)};
+    return colours;
+}
+
+std::vector<QRgb> paletteEntries(const Rec& r, size_t at, size_t count)
+{
+    std::vector<QRgb> out;
+    if (count > 1024 || !r.has(at, count * 4))
+        return out;
+    out.reserve(count);
+    for (size_t i = 0; i < count; ++i)
+        out.push_back(qRgb(r.u8(at + i * 4), r.u8(at + i * 4 + 1), r.u8(at + i * 4 + 2)));
+    return out;
+}
+
+void setPaletteEntries(std::vector<QRgb>* p, size_t start, const std::vector<QRgb>& entries)
+{
+    for (size_t i = 0; p && i < entries.size() && start + i < p->size(); ++i)
+        (*p)[start + i] = entries[i];
+}
+
+void resizePalette(std::vector<QRgb>* p, size_t count)
+{
+    // GDI's palettes hold at most 1024 entries.
+    if (p && count >= 1 && count <= 1024)
+        p->resize(count, qRgb(0, 0, 0));
+}
+
 Pen makePen(uint32_t style, double width, uint32_t color, bool extended)
 {
     Pen p;
@@ -86,10 +128,10 @@ Brush patternBrush()
     return b;
 }
 
-Brush patternBrush(const Rec& r, size_t bmiAt, size_t bitsAt, size_t bitsLen)
+Brush patternBrush(const Rec& r, size_t bmiAt, size_t bitsAt, size_t bitsLen, const std::vector<QRgb>* indexed)
 {
     Brush b = patternBrush();
-    const Dib d = readDib(r, bmiAt, bitsAt, bitsLen, QSizeF(64, 64), false);
+    const Dib d = readDib(r, bmiAt, bitsAt, bitsLen, QSizeF(64, 64), false, indexed);
     if (d.width <= 256 && d.height <= 256)
         b.pattern = d.image;
     return b;
@@ -289,11 +331,63 @@ uint32_t fitTo(double need, int64_t own)
 
 } // namespace
 
-Dib readDib(const Rec& r, size_t bmiAt, size_t bitsAt, size_t bitsLen, QSizeF needed, bool alpha)
+namespace {
+
+// A bitmap whose colours are indexes into `palette`, rewritten with the
+// colours themselves: its header, its colour table, its rows.
+std::vector<uint8_t> withColours(const Rec& r, size_t bmiAt, size_t bitsAt, size_t bitsLen, const std::vector<QRgb>& palette,
+                                 size_t& newBits)
+{
+    std::vector<uint8_t> out;
+    const uint32_t header = r.u32(bmiAt);
+    if (header != U_SIZE_BITMAPCOREHEADER && (header < U_SIZE_BITMAPINFOHEADER || header > 124))
+        return out;
+    const bool core = header == U_SIZE_BITMAPCOREHEADER;
+    const uint32_t bpp = core ? r.u16(bmiAt + 10) : r.u16(bmiAt + 14);
+    const uint32_t used = core ? 0 : r.u32(bmiAt + 32);
+    const size_t n = std::min<size_t>(used ? used : (bpp <= 8 ? 1u << bpp : 0), 256);
+    const size_t table = bmiAt + header;
+    if (!r.has(bmiAt, header) || !r.has(table, n * 2))
+        return out;
+    if (!bitsAt)
+        bitsAt = table + n * 2;
+    if (!bitsLen && bitsAt <= r.n)
+        bitsLen = r.n - bitsAt;
+    if (!r.has(bitsAt, bitsLen))
+        return out;
+    const size_t each = core ? 3 : 4;
+    out.reserve(header + n * each + bitsLen);
+    out.insert(out.end(), r.p + bmiAt, r.p + bmiAt + header);
+    for (size_t i = 0; i < n; ++i) {
+        // An index past the palette shows black.
+        const uint16_t k = r.u16(table + i * 2);
+        const QRgb c = k < palette.size() ? palette[k] : qRgb(0, 0, 0);
+        out.push_back(uint8_t(qBlue(c)));
+        out.push_back(uint8_t(qGreen(c)));
+        out.push_back(uint8_t(qRed(c)));
+        if (!core)
+            out.push_back(0);
+    }
+    newBits = out.size();
+    out.insert(out.end(), r.p + bitsAt, r.p + bitsAt + bitsLen);
+    return out;
+}
+
+} // namespace
+
+Dib readDib(const Rec& r, size_t bmiAt, size_t bitsAt, size_t bitsLen, QSizeF needed, bool alpha, const std::vector<QRgb>* indexed)
 {
     Dib out;
     if (!r.has(bmiAt, 16))
         return out;
+    if (indexed) {
+        size_t bits = 0;
+        const std::vector<uint8_t> copy = withColours(r, bmiAt, bitsAt, bitsLen, *indexed, bits);
+        if (copy.empty())
+            return out;
+        const Rec coloured{copy.data(), copy.size()};
+        return readDib(coloured, 0, bits, copy.size() - bits, needed, alpha);
+    }
     const uint32_t header = r.u32(bmiAt);
     const uint32_t compression = header >= U_SIZE_BITMAPINFOHEADER ? r.u32(bmiAt + 16) : U_BI_RGB;
     // JPEG and PNG inside a bitmap header.

@@ -14,6 +14,9 @@
 
 #include <uemf.h>
 
+#include <memory>
+#include <vector>
+
 namespace zorva::codecs::metafile {
 
 struct Pen {
@@ -40,6 +43,17 @@ struct Font {
     QString face = QStringLiteral("Arial");
 };
 
+// A logical palette: shared by the object table and the states that
+// selected it, as a change to its entries shows in both.
+using Palette = std::shared_ptr<std::vector<QRgb>>;
+// The twenty colours a device context has before a palette is selected.
+const std::vector<QRgb>& defaultPalette();
+// `count` palette entries at `at`: red, green, blue and flags.
+std::vector<QRgb> paletteEntries(const Rec& r, size_t at, size_t count);
+// `entries` into `p` from `start` on, as far as it reaches.
+void setPaletteEntries(std::vector<QRgb>* p, size_t start, const std::vector<QRgb>& entries);
+void resizePalette(std::vector<QRgb>* p, size_t count);
+
 struct Object {
     enum Kind {
         None,
@@ -47,6 +61,7 @@ struct Object {
         BrushKind,
         FontKind,
         RegionKind,
+        PaletteKind,
         Other
     } kind
         = None;
@@ -54,11 +69,13 @@ struct Object {
     Brush brush;
     Font font;
     QPainterPath region;   // logical units (metafile regions)
+    Palette palette;
 
     static Object of(Pen p);
     static Object of(Brush b);
     static Object of(Font f);
     static Object ofRegion(QPainterPath logical);
+    static Object of(std::vector<QRgb> palette);
 };
 
 // `extended`: an ExtCreatePen pen, cosmetic unless it says geometric;
@@ -69,7 +86,7 @@ Brush makeBrush(uint32_t style, uint32_t color, uint32_t hatch);
 Brush stockBrush(uint32_t i);
 // A brush of a bitmap: grey where the bitmap is not read.
 Brush patternBrush();
-Brush patternBrush(const Rec& r, size_t bmiAt, size_t bitsAt, size_t bitsLen);
+Brush patternBrush(const Rec& r, size_t bmiAt, size_t bitsAt, size_t bitsLen, const std::vector<QRgb>* indexed = nullptr);
 // A logical font at `at`: its numbers 32-bit and its face UTF-16 when
 // `wide` (enhanced metafiles), else 16-bit and 8-bit.
 Font readFont(const Rec& r, size_t at, bool wide);
@@ -93,7 +110,9 @@ struct Dib {
 
 // The bitmap whose header is at `bmiAt` and bits at `bitsAt` (0: right
 // after the header and its colours), decoded for `needed` picture pixels.
-Dib readDib(const Rec& r, size_t bmiAt, size_t bitsAt, size_t bitsLen, QSizeF needed, bool alpha);
+// With `indexed`, its colours are 16-bit indexes into that palette.
+Dib readDib(const Rec& r, size_t bmiAt, size_t bitsAt, size_t bitsLen, QSizeF needed, bool alpha,
+            const std::vector<QRgb>* indexed = nullptr);
 // `src` in the bitmap's own pixels, y counted from its top (or, with
 // `fromBottom` and a bottom-up bitmap, from its bottom), into the decoded image's.
 QRectF sourceIn(const Dib& d, QRectF src, bool fromBottom);

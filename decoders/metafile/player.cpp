@@ -21,6 +21,7 @@ void Player::select(const Object& o)
     case Object::BrushKind: m_s.brush = o.brush; break;
     case Object::FontKind: m_s.font = o.font; break;
     case Object::RegionKind: clipRegion(o.region, U_RGN_COPY, true); break;
+    case Object::PaletteKind: m_s.palette = o.palette; break;
     default: break;
     }
 }

@@ -146,13 +146,24 @@ const char* playWmfRecord(Player& pl, const Rec& rec, int type)
     case U_WMR_PATBLT: pl.patBlt(QRectF(w(5), w(4), w(3), w(2)), dw(0)); break;
     case U_WMR_CREATEPENINDIRECT: pl.add(Object::of(makePen(uw(0), w(1), dw(3), false))); break;
     case U_WMR_CREATEBRUSHINDIRECT: pl.add(Object::of(makeBrush(uw(0), dw(1), uw(3)))); break;
-    case U_WMR_DIBCREATEPATTERNBRUSH: pl.add(Object::of(uw(0) != U_BS_PATTERN ? patternBrush(rec, P + 4, 0, 0) : patternBrush())); break;
+    case U_WMR_DIBCREATEPATTERNBRUSH:
+        pl.add(Object::of(uw(0) != U_BS_PATTERN ? patternBrush(rec, P + 4, 0, 0, pl.indexedBy(uw(1))) : patternBrush()));
+        break;
     case U_WMR_CREATEFONTINDIRECT: pl.add(Object::of(readFont(rec, P, false))); break;
     case U_WMR_CREATEREGION: pl.add(Object::ofRegion(wmfRegion(rec))); break;
-    case U_WMR_CREATEPALETTE:
-    case U_WMR_CREATEPATTERNBRUSH: {   // palettes and old pattern brushes hold a place
+    case U_WMR_CREATEPALETTE: pl.add(Object::of(paletteEntries(rec, P + 4, uw(1)))); break;   // start, count, entries
+    case U_WMR_SELECTPALETTE: {
+        if (const Object* o = pl.object(uw(0)); o && o->kind == Object::PaletteKind)
+            pl.select(*o);
+        break;
+    }
+    case U_WMR_SETPALENTRIES:
+    case U_WMR_ANIMATEPALETTE: setPaletteEntries(pl.selectedPalette(), uw(0), paletteEntries(rec, P + 4, uw(1))); break;
+    case U_WMR_RESIZEPALETTE: resizePalette(pl.selectedPalette(), uw(0)); break;
+    case U_WMR_REALIZEPALETTE: break;   // the picture has no device palette to map to
+    case U_WMR_CREATEPATTERNBRUSH: {   // old pattern brushes hold a place
         Object o;
-        o.kind = type == U_WMR_CREATEPATTERNBRUSH ? Object::BrushKind : Object::Other;
+        o.kind = Object::BrushKind;
         o.brush.color = QColor(128, 128, 128);
         pl.add(o);
         break;
@@ -211,7 +222,7 @@ const char* playWmfRecord(Player& pl, const Rec& rec, int type)
     case U_WMR_STRETCHDIB: {   // StretchDIB: rop, usage, srcH, srcW, ySrc, xSrc, destH, destW, yDest, xDest, bitmap
         const QRectF dest(w(10), w(9), w(8), w(7));
         const QRectF src(w(6), w(5), w(4), w(3));
-        const Dib d = readDib(rec, P + 22, 0, 0, pixelsOf(pl, dest), false);
+        const Dib d = readDib(rec, P + 22, 0, 0, pixelsOf(pl, dest), false, pl.indexedBy(uw(2)));
         pl.bitmap(dest, d.image, sourceIn(d, src, true), dw(0));
         break;
     }
@@ -249,7 +260,7 @@ const char* playWmfRecord(Player& pl, const Rec& rec, int type)
     case U_WMR_SETDIBTODEV: {   // SetDIBitsToDevice
         const QRectF dest(w(8), w(7), w(6), w(5));
         const QRectF src(w(4), w(3), w(6), w(5));
-        const Dib d = readDib(rec, P + 18, 0, 0, pixelsOf(pl, dest), false);
+        const Dib d = readDib(rec, P + 18, 0, 0, pixelsOf(pl, dest), false, pl.indexedBy(uw(0)));
         pl.bitmap(dest, d.image, sourceIn(d, src, true), U_SRCCOPY);
         break;
     }

@@ -595,5 +595,46 @@ inline void emfGradient(Emf& e, int mode, const QList<QList<qint32>>& vertices, 
     g += parts;
     e.rec(118, g);
 }
+// An 8-bit bitmap of one row, two pixels wide, whose colour table holds
+// `table` (16-bit palette indexes, or with `rgb` colours as 0xRRGGBB).
+inline QByteArray dib8(const QList<quint32>& table, quint8 left, quint8 right, bool rgb = false)
+{
+    QByteArray d;
+    Wmf::put32(d, 40);
+    Wmf::put32(d, 2);
+    Wmf::put32(d, 1);
+    Wmf::put16(d, 1);
+    Wmf::put16(d, 8);
+    for (quint32 v : {0u, 0u, 0u, 0u, quint32(table.size()), 0u})
+        Wmf::put32(d, v);
+    for (quint32 v : table) {
+        if (rgb)
+            Wmf::put32(d, v);
+        else
+            Wmf::put16(d, quint16(v));
+    }
+    d.append(char(left));
+    d.append(char(right));
+    d.append(2, '\0');
+    return d;
+}
+// STRETCHDIBITS of `dib` (header and colours `bmi` bytes long) over the middle, by `usage`.
+inline void emfStretchDib(Emf& e, const QByteArray& dib, int bmi, int usage)
+{
+    QByteArray tail = dib.left(bmi);
+    while (tail.size() % 4)
+        tail.append('\0');
+    const int offBmi = 80, offBits = offBmi + int(tail.size());
+    tail += dib.mid(bmi);
+    e.rec(81, {20, 20, 180, 80, 300, 300, 0, 0, 2, 1, offBmi, bmi, offBits, int(dib.size()) - bmi, usage, 0x00CC0020, 2400, 900}, tail);
+}
+// A logical palette's entries: red, green, blue, flags.
+inline QList<qint32> paletteEntries(const QList<QColor>& colours)
+{
+    QList<qint32> out;
+    for (const QColor& c : colours)
+        out << qint32(colorref(c));
+    return out;
+}
 
 } // namespace metafiles

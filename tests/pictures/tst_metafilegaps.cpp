@@ -67,6 +67,48 @@ private slots:
                 << e.bytes() << false
                 << QList<At>{{{1, 1}, red}, {{195, 0}, green}, {{1, 96}, blue}, {{50, 25}, QColor(128, 64, 64)}, {{150, 80}, {}}};
         }
+        const QColor orange(255, 128, 0), purple(128, 0, 255);
+        const QList<QColor> four{Qt::black, Qt::white, orange, purple};
+        {
+            Emf e = metafiles::emfStart();
+            e.rec(49, QList<qint32>{1, 0x0300 | 4 << 16} + metafiles::paletteEntries(four));   // CREATEPALETTE
+            e.rec(48, {1});                                                                   // SELECTPALETTE
+            metafiles::emfStretchDib(e, metafiles::dib8({3, 2}, 0, 1), 44, 1);
+            QTest::newRow("bitmap of palette indexes") << e.bytes() << false << QList<At>{{{60, 50}, purple}, {{140, 50}, orange}};
+        }
+        {
+            Emf e = metafiles::emfStart();
+            e.rec(49, QList<qint32>{1, 0x0300 | 4 << 16} + metafiles::paletteEntries(four));
+            e.rec(48, {1});
+            e.rec(50, QList<qint32>{1, 3, 1} + metafiles::paletteEntries({green}));   // SETPALETTEENTRIES: the fourth
+            e.rec(51, {1, 3});                                                        // RESIZEPALETTE: to three
+            e.rec(50, QList<qint32>{1, 2, 2} + metafiles::paletteEntries({red, blue}));   // the third, and one past the end
+            metafiles::emfStretchDib(e, metafiles::dib8({2, 0}, 0, 1), 44, 1);
+            QTest::newRow("palette entries changed") << e.bytes() << false << QList<At>{{{60, 50}, red}, {{140, 50}, Qt::black}};
+        }
+        {
+            Emf e = metafiles::emfStart();
+            metafiles::emfStretchDib(e, metafiles::dib8({13, 16}, 1, 0), 44, 1);
+            QTest::newRow("default palette") << e.bytes() << false << QList<At>{{{60, 50}, blue}, {{140, 50}, red}};
+        }
+        {
+            Emf e = metafiles::emfStart();
+            metafiles::emfStretchDib(e, metafiles::dib8({0xFF8000, 0x8000FF}, 0, 1, true), 48, 0);
+            QTest::newRow("bitmap of colours") << e.bytes() << false << QList<At>{{{60, 50}, orange}, {{140, 50}, purple}};
+        }
+        {
+            Wmf w = metafiles::wmfStart();
+            w.rec(0x00F7, QList<qint32>{0x0300, 4} + [&] {   // CreatePalette
+                QList<qint32> words;
+                for (qint32 v : metafiles::paletteEntries(four))
+                    words << (v & 0xFFFF) << (v >> 16 & 0xFFFF);
+                return words;
+            }());
+            w.rec(0x0234, {0});   // SelectPalette
+            // StretchDIB: rop, usage, srcH, srcW, ySrc, xSrc, destH, destW, yDest, xDest, then the bitmap
+            w.rec(0x0F43, {0x0020, 0x00CC, 1, 1, 2, 0, 0, 900, 2400, 300, 300}, metafiles::dib8({3, 2}, 1, 0));
+            QTest::newRow("wmf bitmap of palette indexes") << w.bytes() << true << QList<At>{{{60, 50}, orange}, {{140, 50}, purple}};
+        }
     }
     void colours();
 
@@ -97,25 +139,29 @@ private slots:
                                    1000000);
             QTest::newRow("a million gradient triangles") << e.bytes() << false << QList<At>{{{20, 20}, red}};
         }
+        {
+            Emf e = metafiles::emfStart();
+            e.rec(49, QList<qint32>{1, 0x0300 | 2 << 16} + metafiles::paletteEntries({red, blue}));
+            e.rec(48, {1});
+            metafiles::emfStretchDib(e, metafiles::dib8({1, 40000}, 0, 1), 44, 1);
+            QTest::newRow("palette index past the palette") << e.bytes() << false << QList<At>{{{60, 50}, blue}, {{140, 50}, Qt::black}};
+        }
     }
     void damaged() { colours(); }
 };
 
 void TestMetafileGaps::colours()
 {
-        QFETCH(QByteArray, file);
-        QFETCH(bool, wmf);
-        QFETCH(QList<At>, probes);
-        const Image img = drawn(file, wmf);
-        QCOMPARE(img.fault, Fault::None);
-        for (const At& p : probes) {
-            const QColor c = pixel(img, p.at);
-            const QColor want = p.colour.isValid() ? p.colour : QColor(0, 0, 0, 0);
-            QVERIFY2(near(c, want, 10), qPrintable(QStringLiteral("at %1,%2: %3, not %4")
-                                                       .arg(p.at.x())
-                                                       .arg(p.at.y())
-                                                       .arg(c.name(QColor::HexArgb), want.name(QColor::HexArgb))));
-        }
+    QFETCH(QByteArray, file);
+    QFETCH(bool, wmf);
+    QFETCH(QList<At>, probes);
+    const Image img = drawn(file, wmf);
+    QCOMPARE(img.fault, Fault::None);
+    for (const At& p : probes) {
+        const QColor c = pixel(img, p.at);
+        const QColor want = p.colour.isValid() ? p.colour : QColor(0, 0, 0, 0);
+        QVERIFY2(near(c, want, 10), qPrintable(QStringLiteral("at %1,%2: %3, not %4").arg(p.at.x()).arg(p.at.y()).arg(c.name(QColor::HexArgb), want.name(QColor::HexArgb))));
+    }
 }
 
 int main(int argc, char** argv)
