@@ -24,8 +24,15 @@ void PaintCanvas::fill(const State& s, const QTransform& t, const QPainterPath& 
     if (s.rop2 == U_R2_NOP)
         return;
     m_budget.spend(path.elementCount() + Budget::areaCost(t.mapRect(path.boundingRect()), pictureRect()));
+    const QPainterPath& shown = Budget::flatPoints(path) > Budget::FlatPoints ? Budget::coarsened(path) : path;
+    if (s.rop2 == U_R2_NOT || s.rop2 == U_R2_XORPEN) {
+        // What nothing was drawn on yet is the white page to invert.
+        m_p->setTransform(t);
+        m_p->setCompositionMode(QPainter::CompositionMode_DestinationOver);
+        m_p->fillPath(shown, Qt::white);
+    }
     prepare(s, t);
-    m_p->fillPath(Budget::flatPoints(path) > Budget::FlatPoints ? Budget::coarsened(path) : path, b);
+    m_p->fillPath(shown, b);
 }
 
 void PaintCanvas::draw(const State& s, const QTransform& t, const QPainterPath& path, bool fill, bool stroke)
@@ -254,6 +261,7 @@ void PaintCanvas::prepare(const State& s, const QTransform& t)
     switch (s.rop2) {
     case U_R2_BLACK: m_p->setCompositionMode(QPainter::CompositionMode_SourceOver); break;   // see draw()
     case U_R2_XORPEN: m_p->setCompositionMode(QPainter::RasterOp_SourceXorDestination); break;
+    case U_R2_NOT: m_p->setCompositionMode(QPainter::RasterOp_NotDestination); break;
     case U_R2_MASKPEN: m_p->setCompositionMode(QPainter::RasterOp_SourceAndDestination); break;
     case U_R2_MERGEPEN: m_p->setCompositionMode(QPainter::RasterOp_SourceOrDestination); break;
     default: m_p->setCompositionMode(QPainter::CompositionMode_SourceOver);

@@ -432,6 +432,55 @@ Dib readDib(const Rec& r, size_t bmiAt, size_t bitsAt, size_t bitsLen, QSizeF ne
     return out;
 }
 
+QImage readBitmap16(const Rec& r, size_t at, QColor zero, QColor one, const std::vector<QRgb>& palette)
+{
+    // Type, width, height, bytes a row, planes, bits a pixel; the rows from the top.
+    const int w = r.i16(at + 2), h = r.i16(at + 4), stride = r.i16(at + 6);
+    const int planes = r.u8(at + 8), bpp = r.u8(at + 9);
+    const size_t bits = at + 10;
+    if (r.bad || w <= 0 || h <= 0 || planes != 1 || (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32))
+        return {};
+    if (int64_t(stride) * 8 < int64_t(w) * bpp || !r.has(bits, size_t(stride) * size_t(h)))
+        return {};
+    static const QRgb vga[16] = {qRgb(0, 0, 0), qRgb(128, 0, 0), qRgb(0, 128, 0), qRgb(128, 128, 0),
+                                 qRgb(0, 0, 128), qRgb(128, 0, 128), qRgb(0, 128, 128), qRgb(192, 192, 192),
+                                 qRgb(128, 128, 128), qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(255, 255, 0),
+                                 qRgb(0, 0, 255), qRgb(255, 0, 255), qRgb(0, 255, 255), qRgb(255, 255, 255)};
+    // The system palette: the first and last ten are fixed, the rest the logical palette's.
+    auto system = [&](unsigned i) {
+        const std::vector<QRgb>& fixed = defaultPalette();
+        if (i < 10)
+            return fixed[i];
+        if (i >= 246)
+            return fixed[i - 236];
+        return i < palette.size() ? palette[i] : qRgb(0, 0, 0);
+    };
+    QImage img(w, h, QImage::Format_RGB32);
+    if (img.isNull())
+        return {};
+    for (int y = 0; y < h; ++y) {
+        const uint8_t* row = r.p + bits + size_t(y) * size_t(stride);
+        auto* out = reinterpret_cast<QRgb*>(img.scanLine(y));
+        for (int x = 0; x < w; ++x) {
+            switch (bpp) {
+            case 1: out[x] = (row[x >> 3] >> (7 - (x & 7)) & 1 ? one : zero).rgb(); break;
+            case 4: out[x] = vga[row[x >> 1] >> (x & 1 ? 0 : 4) & 0xF]; break;
+            case 8: out[x] = system(row[x]); break;
+            case 16: {
+                const unsigned v = unsigned(row[x * 2] | row[x * 2 + 1] << 8);
+                out[x] = qRgb(int((v >> 10 & 31) * 255 / 31), int((v >> 5 & 31) * 255 / 31), int((v & 31) * 255 / 31));
+                break;
+            }
+            default: {
+                const uint8_t* p = row + size_t(x) * size_t(bpp / 8);
+                out[x] = qRgb(p[2], p[1], p[0]);
+            }
+            }
+        }
+    }
+    return img;
+}
+
 // `src` in the bitmap's own pixels, y counted from its top (or, with
 // `fromBottom` and a bottom-up bitmap, from its bottom), into the decoded image's.
 QRectF sourceIn(const Dib& d, QRectF src, bool fromBottom)

@@ -273,6 +273,17 @@ void Player::patBlt(QRectF r, uint32_t rop)
     case U_BLACKNESS: fillWith(path, QBrush(Qt::black)); break;
     case U_WHITENESS: fillWith(path, QBrush(Qt::white)); break;
     case U_NOOP: break;
+    case U_DSTINVERT:
+    case U_PATINVERT: {
+        const int keep = m_s.rop2;
+        m_s.rop2 = rop == U_DSTINVERT ? U_R2_NOT : U_R2_XORPEN;
+        if (rop == U_DSTINVERT)
+            fillWith(path, QBrush(Qt::white));
+        else if (m_s.brush.style != U_BS_NULL)
+            fillWith(path, qtBrush(m_s.brush));
+        m_s.rop2 = keep;
+        break;
+    }
     default:
         if (m_s.brush.style != U_BS_NULL)
             fillWith(path, qtBrush(m_s.brush));

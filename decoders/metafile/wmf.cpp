@@ -248,14 +248,28 @@ const char* playWmfRecord(Player& pl, const Rec& rec, int type)
         break;
     }
     case U_WMR_BITBLT:
-    case U_WMR_STRETCHBLT: {   // old blits: only those without a bitmap
+    case U_WMR_STRETCHBLT: {   // the oldest blits: a device-dependent bitmap, or none
         const bool stretch = type == U_WMR_STRETCHBLT;
+        // Without a bitmap the record is as long as its function's high byte says.
         if (words == (stretch ? 11u : 9u)) {
             const size_t o = stretch ? 7 : 5;
             pl.patBlt(QRectF(w(o + 3), w(o + 2), w(o + 1), w(o)), dw(0));
             break;
         }
-        return "with a bitmap: not drawn yet";
+        // rop, [srcH, srcW,] ySrc, xSrc, [destH, destW | h, w], yDest, xDest, bitmap
+        QRectF dest, src;
+        if (stretch) {
+            dest = QRectF(w(9), w(8), w(7), w(6));
+            src = QRectF(w(5), w(4), w(3), w(2));
+        } else {
+            dest = QRectF(w(7), w(6), w(5), w(4));
+            src = QRectF(w(3), w(2), w(5), w(4));
+        }
+        const QImage img = readBitmap16(rec, P + (stretch ? 20 : 16), s.textColor, s.bkColor, pl.palette());
+        if (img.isNull())
+            return "its bitmap is damaged";
+        pl.bitmap(dest, img, src, dw(0));
+        break;
     }
     case U_WMR_SETDIBTODEV: {   // SetDIBitsToDevice
         const QRectF dest(w(8), w(7), w(6), w(5));

@@ -636,5 +636,23 @@ inline QList<qint32> paletteEntries(const QList<QColor>& colours)
         out << qint32(colorref(c));
     return out;
 }
+// A Windows 2.x bitmap (BITMAP16): its header, then `rows`, each `stride` bytes.
+inline QByteArray bitmap16(int width, int height, int stride, int bpp, const QByteArray& rows)
+{
+    QByteArray b;
+    for (int v : {0, width, height, stride})
+        Wmf::put16(b, quint16(v));
+    b.append(char(1));
+    b.append(char(bpp));
+    return b + rows;
+}
+// A Windows metafile whose window is 4 x 2 units, each 50 x 50 pixels of the picture.
+inline Wmf wmfQuarters()
+{
+    Wmf w;
+    w.rec(0x0103, {8});      // SetMapMode anisotropic
+    w.rec(0x020C, {2, 4});   // SetWindowExt (y, x)
+    return w;
+}
 
 } // namespace metafiles

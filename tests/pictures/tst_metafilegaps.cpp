@@ -109,6 +109,45 @@ private slots:
             w.rec(0x0F43, {0x0020, 0x00CC, 1, 1, 2, 0, 0, 900, 2400, 300, 300}, metafiles::dib8({3, 2}, 1, 0));
             QTest::newRow("wmf bitmap of palette indexes") << w.bytes() << true << QList<At>{{{60, 50}, orange}, {{140, 50}, purple}};
         }
+        const QColor yellow(255, 255, 0), magenta(255, 0, 255);
+        {
+            Wmf w = metafiles::wmfQuarters();
+            // BitBlt: rop, ySrc, xSrc, height, width, yDest, xDest, then a 4-bit bitmap: red, blue.
+            w.rec(0x0922, {0x0020, 0x00CC, 0, 0, 1, 2, 0, 0}, metafiles::bitmap16(2, 1, 2, 4, QByteArray("\x9C\0", 2)));
+            QTest::newRow("old bitblt with a bitmap") << w.bytes() << true << QList<At>{{{25, 25}, red}, {{75, 25}, blue}, {{150, 75}, {}}};
+        }
+        {
+            Wmf w = metafiles::wmfQuarters();
+            w.rec(0x0209, Wmf::color(green));    // SetTextColor
+            w.rec(0x0201, Wmf::color(yellow));   // SetBkColor
+            // StretchBlt: rop, srcH, srcW, ySrc, xSrc, destH, destW, yDest, xDest, then a 1-bit bitmap: 0, 1.
+            w.rec(0x0B23, {0x0020, 0x00CC, 1, 2, 0, 0, 1, 4, 1, 0}, metafiles::bitmap16(2, 1, 2, 1, QByteArray("\x40\0", 2)));
+            QTest::newRow("old stretchblt with a one-bit bitmap")
+                << w.bytes() << true << QList<At>{{{50, 75}, green}, {{150, 75}, yellow}, {{100, 25}, {}}};
+        }
+        {
+            Wmf w = metafiles::wmfQuarters();
+            w.rec(0x02FC, QList<qint32>{0} + Wmf::color(red) + QList<qint32>{0});   // CreateBrushIndirect
+            w.rec(0x012D, {0});
+            // BitBlt without a bitmap: rop, ySrc, xSrc, reserved, height, width, yDest, xDest.
+            w.rec(0x0922, {0x0021, 0x00F0, 0, 0, 0, 1, 2, 1, 2});                      // PATCOPY
+            w.rec(0x0922, {0x0042, 0x0000, 0, 0, 0, 1, 2, 0, 2});                      // BLACKNESS
+            QTest::newRow("old bitblt without a bitmap")
+                << w.bytes() << true << QList<At>{{{150, 75}, red}, {{150, 25}, Qt::black}, {{50, 50}, {}}};
+        }
+        {
+            Wmf w = metafiles::wmfQuarters();
+            w.rec(0x02FC, QList<qint32>{0} + Wmf::color(blue) + QList<qint32>{0});
+            w.rec(0x012D, {0});
+            w.rec(0x061D, {0x0021, 0x00F0, 2, 4, 0, 0});   // PatBlt: rop, height, width, y, x: all blue
+            w.rec(0x02FC, QList<qint32>{0} + Wmf::color(red) + QList<qint32>{0});
+            w.rec(0x012D, {1});
+            // DibBitBlt without a bitmap: rop, ySrc, xSrc, reserved, height, width, yDest, xDest.
+            w.rec(0x0940, {0x0009, 0x0055, 0, 0, 0, 1, 4, 0, 0});   // DSTINVERT, the top
+            w.rec(0x0940, {0x0049, 0x005A, 0, 0, 0, 1, 2, 1, 0});   // PATINVERT, the bottom left
+            QTest::newRow("inverting blits without a bitmap")
+                << w.bytes() << true << QList<At>{{{100, 25}, yellow}, {{50, 75}, magenta}, {{150, 75}, blue}};
+        }
     }
     void colours();
 
@@ -145,6 +184,13 @@ private slots:
             e.rec(48, {1});
             metafiles::emfStretchDib(e, metafiles::dib8({1, 40000}, 0, 1), 44, 1);
             QTest::newRow("palette index past the palette") << e.bytes() << false << QList<At>{{{60, 50}, blue}, {{140, 50}, Qt::black}};
+        }
+        {
+            Wmf w = metafiles::wmfQuarters();
+            // Rows of a hundred by a hundred four-bit pixels, of which the record holds two bytes.
+            w.rec(0x0922, {0x0020, 0x00CC, 0, 0, 1, 2, 0, 0}, metafiles::bitmap16(100, 100, 50, 4, QByteArray("\x9C\0", 2)));
+            w.rec(0x0922, {0x0020, 0x00CC, 0, 0, 1, 2, 0, 2}, metafiles::bitmap16(2, 1, 2, 4, QByteArray("\x9C\0", 2)));
+            QTest::newRow("old bitmap larger than its record") << w.bytes() << true << QList<At>{{{25, 25}, {}}, {{125, 25}, red}};
         }
     }
     void damaged() { colours(); }
