@@ -21,8 +21,29 @@ void DcState::setDevicePixelsPerMm(double x, double y)
 
 QTransform DcState::page() const
 {
+    // The window onto the viewport, in the two modes that scale by them.
+    auto scaled = [&](double& sx, double& sy) {
+        sx = m_s.vpExt.x() / m_s.winExt.x();
+        sy = m_s.vpExt.y() / m_s.winExt.y();
+        if (m_s.mapMode == U_MM_ISOTROPIC) {
+            const double k = std::min(std::fabs(sx), std::fabs(sy));
+            sx = std::copysign(k, sx);
+            sy = std::copysign(k, sy);
+        }
+    };
+    const bool ownScale = m_s.mapMode == U_MM_ISOTROPIC || m_s.mapMode == U_MM_ANISOTROPIC;
     double sx = 1, sy = 1;
     QPointF vpOrg = m_s.vpOrg;
+    if (m_windowFills && m_viewportPlaces && m_s.vpSet && ownScale) {
+        scaled(sx, sy);
+        if (!m_placed) {
+            // Upright, whichever way the viewport's extent runs.
+            const QRectF v = QRectF(m_s.vpOrg, QSizeF(m_s.vpExt.x(), m_s.vpExt.y())).normalized();
+            const double kx = m_picture.width() / v.width(), ky = m_picture.height() / v.height();
+            m_placed = QTransform(kx, 0, 0, ky, -v.x() * kx, -v.y() * ky);
+        }
+        return QTransform(sx, 0, 0, sy, vpOrg.x() - m_s.winOrg.x() * sx, vpOrg.y() - m_s.winOrg.y() * sy) * *m_placed;
+    }
     if (m_windowFills) {
         sx = m_picture.width() / m_s.winExt.x();
         sy = m_picture.height() / m_s.winExt.y();
@@ -41,15 +62,7 @@ QTransform DcState::page() const
         case U_MM_HIENGLISH: sx = 0.0254 / mm, sy = -0.0254 / mmY; break;
         case U_MM_TWIPS: sx = 25.4 / 1440 / mm, sy = -25.4 / 1440 / mmY; break;
         case U_MM_ISOTROPIC:
-        case U_MM_ANISOTROPIC:
-            sx = m_s.vpExt.x() / m_s.winExt.x();
-            sy = m_s.vpExt.y() / m_s.winExt.y();
-            if (m_s.mapMode == U_MM_ISOTROPIC) {
-                const double k = std::min(std::fabs(sx), std::fabs(sy));
-                sx = std::copysign(k, sx);
-                sy = std::copysign(k, sy);
-            }
-            break;
+        case U_MM_ANISOTROPIC: scaled(sx, sy); break;
         default: break;
         }
     }
@@ -87,8 +100,10 @@ void DcState::setWindowExt(double x, double y)
 
 void DcState::setViewportExt(double x, double y)
 {
-    if (x != 0 && y != 0)
+    if (x != 0 && y != 0) {
         m_s.vpExt = {x, y};
+        m_s.vpSet = true;
+    }
 }
 
 void DcState::setWorld(const QTransform& t)

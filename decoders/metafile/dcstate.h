@@ -29,6 +29,7 @@ struct State {
     int stretchMode = U_STRETCH_ANDSCANS;
     double miterLimit = 10;
     QPointF winOrg{0, 0}, winExt{1, 1}, vpOrg{0, 0}, vpExt{1, 1};
+    bool vpSet = false;   // the file has set the viewport
     QTransform world;
     QPointF cur;
     std::optional<QPainterPath> clip;   // in picture pixels
@@ -52,6 +53,11 @@ public:
     const QTransform& device() const { return m_device; }
     QSizeF picture() const { return m_picture; }
     void setWindowFillsPicture(bool on) { m_windowFills = on; }
+    // A Windows metafile that sets a viewport in a mapping mode of its own:
+    // its window onto its viewport, and the viewport as it is when it is
+    // first drawn through onto the picture; later changes to the viewport
+    // move the drawing within it.
+    void setViewportPlaces(bool on) { m_viewportPlaces = on; }
     void setDevicePixelsPerMm(double x, double y);
     QTransform page() const;
     QTransform full() const { return m_s.world * page() * m_device; }
@@ -59,7 +65,11 @@ public:
     void save();
     void setWindowOrg(double x, double y) { m_s.winOrg = {x, y}; }
     void setWindowExt(double x, double y);
-    void setViewportOrg(double x, double y) { m_s.vpOrg = {x, y}; }
+    void setViewportOrg(double x, double y)
+    {
+        m_s.vpOrg = {x, y};
+        m_s.vpSet = true;
+    }
     void setViewportExt(double x, double y);
     void setWorld(const QTransform& t);
 
@@ -96,6 +106,8 @@ protected:
 private:
     QTransform m_device;
     bool m_windowFills = false;
+    bool m_viewportPlaces = false;
+    mutable std::optional<QTransform> m_placed;   // the viewport onto the picture, once drawn through
     double m_pxPerMmX = 96 / 25.4, m_pxPerMmY = 96 / 25.4;
     std::vector<State> m_saved;
     std::vector<Object> m_objects;

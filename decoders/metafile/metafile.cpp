@@ -98,6 +98,7 @@ Image decodeWmf(Bytes b, uint32_t w, uint32_t h, uint32_t backdrop)
     clampTarget(info.width, info.height, w, h);
     return paint(w, h, backdrop, [&](Player& pl) {
         pl.setWindowFillsPicture(true);
+        pl.setViewportPlaces(true);
         pl.setWindowOrg(frame.x(), frame.y());
         pl.setWindowExt(frame.width(), frame.height());
         return metafile::playWmf(b, l, pl, metafile::Trace(traceTo));

@@ -95,6 +95,14 @@ const char* playWmfRecord(Player& pl, const Rec& rec, int type)
             pl.setWindowExt(s.winExt.x() * w(3) / w(2), s.winExt.y() * w(1) / w(0));
         break;
     }
+    case U_WMR_SETVIEWPORTORG: pl.setViewportOrg(w(1), w(0)); break;
+    case U_WMR_SETVIEWPORTEXT: pl.setViewportExt(w(1), w(0)); break;
+    case U_WMR_OFFSETVIEWPORTORG: pl.setViewportOrg(s.vpOrg.x() + w(1), s.vpOrg.y() + w(0)); break;
+    case U_WMR_SCALEVIEWPORTEXT: {   // as the window's
+        if (w(0) && w(2))
+            pl.setViewportExt(s.vpExt.x() * w(3) / w(2), s.vpExt.y() * w(1) / w(0));
+        break;
+    }
     case U_WMR_LINETO: pl.lineTo(QPointF(w(1), w(0))); break;
     case U_WMR_MOVETO: pl.moveTo(QPointF(w(1), w(0))); break;
     case U_WMR_EXCLUDECLIPRECT: pl.excludeClip(box(0)); break;

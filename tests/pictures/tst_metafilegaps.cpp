@@ -148,6 +148,52 @@ private slots:
             QTest::newRow("inverting blits without a bitmap")
                 << w.bytes() << true << QList<At>{{{100, 25}, yellow}, {{50, 75}, magenta}, {{150, 75}, blue}};
         }
+        {
+            // Logical y up: the viewport's extent runs up from its bottom.
+            Wmf w;
+            w.rec(0x0103, {8});             // SetMapMode anisotropic
+            w.rec(0x020B, {0, 0});          // SetWindowOrg (y, x)
+            w.rec(0x020C, {1500, 3000});    // SetWindowExt (y, x)
+            w.rec(0x020D, {100, 0});        // SetViewportOrg (y, x)
+            w.rec(0x020E, {-100, 200});     // SetViewportExt (y, x)
+            w.rec(0x02FC, QList<qint32>{0} + Wmf::color(red) + QList<qint32>{0});
+            w.rec(0x012D, {0});
+            w.rec(0x02FA, QList<qint32>{5, 0, 0} + Wmf::color(red));   // a null pen
+            w.rec(0x012D, {1});
+            w.rec(0x041B, {750, 3000, 0, 0});   // Rectangle: bottom, right, top, left: the lower half
+            QTest::newRow("wmf viewport upwards")
+                << w.bytes() << true << QList<At>{{{100, 75}, red}, {{2, 97}, red}, {{197, 52}, red}, {{100, 25}, {}}, {{2, 2}, {}}};
+        }
+        {
+            // A viewport of the writer's screen: the window still fills the picture.
+            Wmf w;
+            w.rec(0x0103, {8});
+            w.rec(0x020C, {1500, 3000});
+            w.rec(0x020E, {768, 1024});
+            w.rec(0x02FC, QList<qint32>{0} + Wmf::color(blue) + QList<qint32>{0});
+            w.rec(0x012D, {0});
+            w.rec(0x041B, {1500, 3000, 0, 0});
+            QTest::newRow("wmf viewport of a screen") << w.bytes() << true << QList<At>{{{2, 2}, blue}, {{197, 97}, blue}, {{100, 50}, blue}};
+        }
+        {
+            // The viewport moved and scaled after the first drawing: what follows goes where it now lies.
+            Wmf w;
+            w.rec(0x0103, {8});
+            w.rec(0x020C, {1500, 3000});
+            w.rec(0x020E, {100, 200});
+            w.rec(0x02FC, QList<qint32>{0} + Wmf::color(green) + QList<qint32>{0});
+            w.rec(0x012D, {0});
+            w.rec(0x02FA, QList<qint32>{5, 0, 0} + Wmf::color(red));
+            w.rec(0x012D, {1});
+            w.rec(0x041B, {1500, 1500, 0, 0});   // the left half
+            w.rec(0x0211, {50, 100});            // OffsetViewportOrg (y, x)
+            w.rec(0x0412, {2, 1, 2, 1});         // ScaleViewportExt: yDenom, yNum, xDenom, xNum
+            w.rec(0x02FC, QList<qint32>{0} + Wmf::color(red) + QList<qint32>{0});
+            w.rec(0x012D, {2});
+            w.rec(0x041B, {750, 1500, 0, 0});   // its upper left quarter
+            QTest::newRow("wmf viewport moved")
+                << w.bytes() << true << QList<At>{{{50, 50}, green}, {{125, 62}, red}, {{175, 62}, {}}, {{125, 90}, {}}};
+        }
     }
     void colours();
 
