@@ -93,8 +93,20 @@ std::optional<QPointF> PaintCanvas::text(const State& s, const QTransform& t, QP
     // Where each character goes along the line, in picture pixels.
     std::vector<double> at;
     double width = 0;
-    const bool spaced = !dx.empty();
-    if (spaced) {
+    // Character extra and justification apply to text that brings no advances.
+    const bool extra = dx.empty() && (s.charExtra != 0 || (s.breakCount > 0 && s.breakExtra != 0));
+    const bool spaced = !dx.empty() || extra;
+    if (extra) {
+        const double perBreak = s.breakCount > 0 ? s.breakExtra / s.breakCount : 0;
+        at.reserve(size_t(str.size()));
+        for (qsizetype i = 0; i < str.size(); ++i) {
+            at.push_back(width);
+            const bool pair = str[i].isHighSurrogate() && i + 1 < str.size() && str[i + 1].isLowSurrogate();
+            width += m.horizontalAdvance(str.mid(i, pair ? 2 : 1)) + (s.charExtra + (str[i] == u' ' ? perBreak : 0)) * sx;
+            if (pair)
+                at.push_back(width), ++i;
+        }
+    } else if (spaced) {
         at.reserve(size_t(str.size()));
         for (qsizetype i = 0; i < str.size(); ++i) {
             at.push_back(width);

@@ -22,6 +22,10 @@ struct State {
     QColor textColor = Qt::black, bkColor = Qt::white;
     bool opaqueBk = true;
     int textAlign = 0;
+    // Text without advances of its own: the space after each character, and
+    // that spread over the break characters, in logical units.
+    double charExtra = 0, breakExtra = 0;
+    int breakCount = 0;
     Qt::FillRule fill = Qt::OddEvenFill;
     int rop2 = U_R2_COPYPEN;
     int mapMode = U_MM_TEXT;

@@ -187,6 +187,12 @@ bool playEmf(Bytes b, Player& pl, const Trace& trace)
         case U_EMR_SETSTRETCHBLTMODE: s.stretchMode = int(rec.u32(8)); break;
         case U_EMR_SETTEXTALIGN: s.textAlign = int(rec.u32(8)); break;
         case U_EMR_SETTEXTCOLOR: s.textColor = colorref(rec.u32(8)); break;
+        case U_EMR_SETTEXTJUSTIFICATION: {   // the extra space, the count of breaks it is spread over
+            const int32_t count = rec.i32(12);
+            s.breakCount = count > 0 ? count : 0;
+            s.breakExtra = count > 0 ? std::clamp(rec.i32(8), -1000000, 1000000) : 0;
+            break;
+        }
         case U_EMR_SETBKCOLOR: s.bkColor = colorref(rec.u32(8)); break;
         case U_EMR_OFFSETCLIPRGN: pl.offsetClip(rec.i32(8), rec.i32(12)); break;
         case U_EMR_MOVETOEX: pl.moveTo(pt(8)); break;

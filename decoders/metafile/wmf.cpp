@@ -85,6 +85,12 @@ const char* playWmfRecord(Player& pl, const Rec& rec, int type)
     case U_WMR_SETPOLYFILLMODE: s.fill = uw(0) == U_WINDING ? Qt::WindingFill : Qt::OddEvenFill; break;
     case U_WMR_SETSTRETCHBLTMODE: s.stretchMode = uw(0); break;
     case U_WMR_SETTEXTALIGN: s.textAlign = uw(0); break;
+    case U_WMR_SETTEXTCHAREXTRA: s.charExtra = w(0); break;
+    case U_WMR_SETTEXTJUSTIFICATION: {   // the count of breaks, the extra space over them
+        s.breakCount = uw(0);
+        s.breakExtra = s.breakCount ? w(1) : 0;
+        break;
+    }
     case U_WMR_SETBKCOLOR: s.bkColor = colorref(dw(0)); break;
     case U_WMR_SETTEXTCOLOR: s.textColor = colorref(dw(0)); break;
     case U_WMR_SETWINDOWORG: pl.setWindowOrg(w(1), w(0)); break;

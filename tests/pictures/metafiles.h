@@ -654,5 +654,47 @@ inline Wmf wmfQuarters()
     w.rec(0x020C, {2, 4});   // SetWindowExt (y, x)
     return w;
 }
+// A font `height` units high (negative: its characters' height) in `face`, selected.
+inline void wmfFont(Wmf& w, int height, const QByteArray& face, int charset = 0)
+{
+    QByteArray lf;
+    for (int v : {height, 0, 0, 0, 400})
+        Wmf::put16(lf, quint16(v));
+    lf.append(3, '\0');
+    lf.append(char(charset));
+    lf.append(4, '\0');
+    lf += face.left(31) + QByteArray(32 - std::min<int>(31, face.size()), '\0');
+    w.rec(0x02FB, {}, lf);
+    w.rec(0x012D, {w.object()});
+}
+inline void emfFont(Emf& e, int height, const QString& face, int charset = 0)
+{
+    const int f = e.object();
+    QByteArray lf;
+    for (int v : {height, 0, 0, 0, 400})
+        Emf::put32(lf, quint32(v));
+    lf.append(3, '\0');
+    lf.append(char(charset));
+    lf.append(4, '\0');
+    QByteArray wface = utf16(face.left(31));
+    wface.append(QByteArray(64 - wface.size(), '\0'));
+    e.rec(82, {f}, lf + wface);
+    e.rec(37, {f});
+}
+// TextOut at x, y (logical).
+inline void wmfText(Wmf& w, int x, int y, const QByteArray& text) { w.rec(0x0521, {int(text.size())}, text, {y, x}); }
+// EXTTEXTOUTW at x, y, with `dx` (logical advances) or none.
+inline void emfText(Emf& e, int x, int y, const QString& text, const QList<int>& dx = {})
+{
+    const QByteArray chars = utf16(text);
+    const int offString = 8 + 16 + 12 + 40;
+    QByteArray tail = chars;
+    while (tail.size() % 4)
+        tail.append('\0');
+    const int offDx = dx.isEmpty() ? 0 : offString + int(tail.size());
+    for (int d : dx)
+        Emf::put32(tail, quint32(d));
+    e.rec(84, {0, 0, -1, -1, 1, 0, 0, x, y, int(text.size()), offString, 0, 0, 0, -1, -1, offDx}, tail);
+}
 
 } // namespace metafiles

@@ -23,6 +23,17 @@ Image drawn(const QByteArray& file, bool wmf, uint32_t w = 200, uint32_t h = 100
     return wmf ? decodeWmf(b, w, h) : decodeEmf(b, w, h);
 }
 
+// The rightmost column where anything is drawn; -1 when nothing is.
+int rightmost(const Image& img)
+{
+    int right = -1;
+    for (uint32_t y = 0; y < img.height; ++y)
+        for (uint32_t x = 0; x < img.width; ++x)
+            if (qAlpha(img.pixels[size_t(y) * img.width + x]) > 128)
+                right = std::max(right, int(x));
+    return right;
+}
+
 QColor pixel(const Image& img, QPoint p) { return QColor::fromRgba(img.pixels[size_t(p.y()) * img.width + size_t(p.x())]); }
 
 bool near(QColor a, QColor b, int tolerance)
@@ -240,6 +251,53 @@ private slots:
         }
     }
     void damaged() { colours(); }
+
+    // A line of text spaced out by the state, against the same text
+    // without: how many pixels further right it ends.
+    void spacedText_data()
+    {
+        QTest::addColumn<QByteArray>("plain");
+        QTest::addColumn<QByteArray>("spaced");
+        QTest::addColumn<bool>("wmf");
+        QTest::addColumn<int>("least");
+        QTest::addColumn<int>("most");
+        auto wmf = [](QList<QList<qint32>> state, bool dx) {
+            Wmf w = metafiles::wmfStart();
+            metafiles::wmfFont(w, -450, "Arial");
+            for (const QList<qint32>& r : state)
+                w.rec(quint16(r[0]), r.mid(1));
+            if (dx)   // ExtTextOut: y, x, count, options, text, advances of 20 pixels
+                w.rec(0x0A32, {300, 150, 5, 0}, QByteArray("A B C"), {300, 300, 300, 300, 300});
+            else
+                metafiles::wmfText(w, 150, 300, "A B C");
+            return w.bytes();
+        };
+        // SetTextJustification: count, extra; SetTextCharExtra: extra.
+        QTest::newRow("wmf justification") << wmf({}, false) << wmf({{0x020A, 2, 1500}}, false) << true << 90 << 110;
+        QTest::newRow("wmf character extra") << wmf({}, false) << wmf({{0x0108, 150}}, false) << true << 35 << 45;
+        QTest::newRow("wmf both") << wmf({}, false) << wmf({{0x020A, 2, 900}, {0x0108, 150}}, false) << true << 90 << 110;
+        QTest::newRow("wmf advances of its own") << wmf({}, true) << wmf({{0x020A, 2, 1500}, {0x0108, 150}}, true) << true << 0 << 0;
+        auto emf = [](bool justified) {
+            Emf e = metafiles::emfStart();
+            metafiles::emfFont(e, -450, QStringLiteral("Arial"));
+            if (justified)
+                e.rec(120, {1500, 2});   // SETTEXTJUSTIFICATION: extra, count
+            metafiles::emfText(e, 150, 300, QStringLiteral("A B C"));
+            return e.bytes();
+        };
+        QTest::newRow("emf justification") << emf(false) << emf(true) << false << 90 << 110;
+    }
+    void spacedText()
+    {
+        QFETCH(QByteArray, plain);
+        QFETCH(QByteArray, spaced);
+        QFETCH(bool, wmf);
+        QFETCH(int, least);
+        QFETCH(int, most);
+        const int a = rightmost(drawn(plain, wmf)), b = rightmost(drawn(spaced, wmf));
+        QVERIFY(a > 0);
+        QVERIFY2(b - a >= least && b - a <= most, qPrintable(QStringLiteral("%1 pixels further").arg(b - a)));
+    }
 };
 
 void TestMetafileGaps::colours()
