@@ -38,6 +38,8 @@ PACKAGES=(
   libwmf-bin
   # the metafile decoder asks fontconfig which folders hold fonts
   libfontconfig-dev
+  # the pictographs of the Wingdings and Webdings faces, for metafile text in them
+  fonts-symbola
   # the source layout (.clang-format)
   clang-format-19
   # more picture kinds in the picture decoder, and colour profiles

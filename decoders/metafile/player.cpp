@@ -1,4 +1,5 @@
 #include "decoders/metafile/player.h"
+#include "decoders/metafile/symbols.h"
 
 #include <QLinearGradient>
 #include <QPainterPathStroker>
@@ -402,7 +403,18 @@ void Player::text(QPointF ref, const QString& str, const std::vector<double>& dx
         return;
     if (m_s.textAlign & U_TA_UPDATECP)
         ref = m_s.cur;
-    if (const std::optional<QPointF> next = m_canvas.text(m_s, t, ref, str, dx, options, rect))
+    std::optional<QPointF> next;
+    if (symbolFace(m_s.font.face)) {
+        // Its codes as the characters they show, in a face that has them.
+        State shown = m_s;
+        shown.font.face = QStringLiteral("DejaVu Sans");
+        std::vector<double> spaced = dx;
+        const QString chars = symbolText(m_s.font.face, str, &spaced);
+        next = m_canvas.text(shown, t, ref, chars, spaced, options, rect);
+    } else {
+        next = m_canvas.text(m_s, t, ref, str, dx, options, rect);
+    }
+    if (next)
         m_s.cur = *next;
 }
 

@@ -683,10 +683,16 @@ inline void emfFont(Emf& e, int height, const QString& face, int charset = 0)
 }
 // TextOut at x, y (logical).
 inline void wmfText(Wmf& w, int x, int y, const QByteArray& text) { w.rec(0x0521, {int(text.size())}, text, {y, x}); }
-// EXTTEXTOUTW at x, y, with `dx` (logical advances) or none.
-inline void emfText(Emf& e, int x, int y, const QString& text, const QList<int>& dx = {})
+// EXTTEXTOUTW at x, y, with `dx` (logical advances) or none; with `ansi`,
+// EXTTEXTOUTA of the text's low bytes.
+inline void emfText(Emf& e, int x, int y, const QString& text, const QList<int>& dx = {}, bool ansi = false)
 {
-    const QByteArray chars = utf16(text);
+    QByteArray chars = utf16(text);
+    if (ansi) {
+        chars.clear();
+        for (QChar c : text)
+            chars.append(char(c.unicode() & 0xFF));
+    }
     const int offString = 8 + 16 + 12 + 40;
     QByteArray tail = chars;
     while (tail.size() % 4)
@@ -694,7 +700,7 @@ inline void emfText(Emf& e, int x, int y, const QString& text, const QList<int>&
     const int offDx = dx.isEmpty() ? 0 : offString + int(tail.size());
     for (int d : dx)
         Emf::put32(tail, quint32(d));
-    e.rec(84, {0, 0, -1, -1, 1, 0, 0, x, y, int(text.size()), offString, 0, 0, 0, -1, -1, offDx}, tail);
+    e.rec(ansi ? 83 : 84, {0, 0, -1, -1, 1, 0, 0, x, y, int(text.size()), offString, 0, 0, 0, -1, -1, offDx}, tail);
 }
 
 } // namespace metafiles

@@ -9,6 +9,7 @@
 using namespace zorva::codecs;
 using metafiles::Emf;
 using metafiles::Wmf;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -287,6 +288,52 @@ private slots:
         };
         QTest::newRow("emf justification") << emf(false) << emf(true) << false << 90 << 110;
     }
+    // Text in a symbol face draws the characters the face shows there: as
+    // the same characters drawn in the face the player draws them in, and
+    // not as the codes' own letters.
+    void symbolFaces_data()
+    {
+        QTest::addColumn<QString>("face");
+        QTest::addColumn<QString>("codes");
+        QTest::addColumn<bool>("ansi");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("latin");
+        QTest::addColumn<QList<int>>("dx");          // the codes' advances, if any
+        QTest::addColumn<QList<int>>("shownDx");     // the same for the characters shown
+        QTest::newRow("symbol alpha") << "Symbol" << "a" << false << u"\u03B1"_s << "a" << QList<int>{} << QList<int>{};
+        QTest::newRow("symbol in the private range") << "Symbol" << u"\uF061\uF0A5"_s << false << u"\u03B1\u221E"_s << "a" << QList<int>{} << QList<int>{};
+        QTest::newRow("symbol 8-bit") << "Symbol" << u"p\u00B9"_s << true << u"\u03C0\u2260"_s << "p" << QList<int>{} << QList<int>{};
+        QTest::newRow("wingdings smile") << "Wingdings" << "J" << false << u"\u263A"_s << "J" << QList<int>{} << QList<int>{};
+        // 0x9F, read as Windows-1252's Y with diaeresis.
+        QTest::newRow("wingdings 8-bit past 0x80") << "Wingdings" << u"\u009F"_s << true << u"\u2022"_s << u"\u0178"_s << QList<int>{} << QList<int>{};
+        QTest::newRow("wingdings 3 arrow") << "Wingdings 3" << u"\uF075"_s << false << u"\u25B6"_s << "u" << QList<int>{} << QList<int>{};
+        // Pictographs past the first 65536, with advances: each a pair of UTF-16 units.
+        QTest::newRow("wingdings pencils with advances") << "Wingdings" << "!!J" << false << u"\U0001F589\U0001F589\u263A"_s << "!!J"
+                                                         << QList<int>{900, 1200, 900} << QList<int>{900, 0, 1200, 0, 900};
+        QTest::newRow("webdings spider") << "Webdings" << "!" << false << u"\U0001F577"_s << "!" << QList<int>{} << QList<int>{};
+    }
+    void symbolFaces()
+    {
+        QFETCH(QString, face);
+        QFETCH(QString, codes);
+        QFETCH(bool, ansi);
+        QFETCH(QString, shown);
+        QFETCH(QString, latin);
+        QFETCH(QList<int>, dx);
+        QFETCH(QList<int>, shownDx);
+        auto text = [](const QString& f, const QString& str, bool a, const QList<int>& advances = {}) {
+            Emf e = metafiles::emfStart();
+            metafiles::emfFont(e, -900, f, f == u"DejaVu Sans" ? 0 : 2);
+            metafiles::emfText(e, 300, 300, str, advances, a);
+            const Image img = drawn(e.bytes(), false);
+            return QByteArray(reinterpret_cast<const char*>(img.pixels.data()), qsizetype(img.pixels.size() * 4));
+        };
+        const QByteArray symbols = text(face, codes, ansi, dx);
+        QVERIFY(symbols.count('\0') < symbols.size());
+        QCOMPARE(symbols, text(QStringLiteral("DejaVu Sans"), shown, false, shownDx));
+        QVERIFY(symbols != text(QStringLiteral("DejaVu Sans"), latin, false, dx));
+    }
+
     void spacedText()
     {
         QFETCH(QByteArray, plain);
