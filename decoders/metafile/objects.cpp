@@ -1,4 +1,5 @@
 #include "decoders/metafile/objects.h"
+#include "decoders/metafile/symbols.h"
 
 #include <QRegion>
 
@@ -155,6 +156,7 @@ Font readFont(const Rec& r, size_t at, bool wide)
     const QString face = faceName(r, bytes + 8, wide);
     if (!face.isEmpty())
         f.face = face;
+    f.symbols = symbolFace(f.face);
     return f;
 }
 

@@ -41,6 +41,7 @@ struct Font {
     bool italic = false, underline = false, strikeOut = false;
     int charset = 0;
     QString face = QStringLiteral("Arial");
+    bool symbols = false;   // a face whose codes show other characters (symbols.h)
 };
 
 // A logical palette: shared by the object table and the states that

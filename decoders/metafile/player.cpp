@@ -404,10 +404,11 @@ void Player::text(QPointF ref, const QString& str, const std::vector<double>& dx
     if (m_s.textAlign & U_TA_UPDATECP)
         ref = m_s.cur;
     std::optional<QPointF> next;
-    if (symbolFace(m_s.font.face)) {
+    if (m_s.font.symbols) {
         // Its codes as the characters they show, in a face that has them.
         State shown = m_s;
         shown.font.face = QStringLiteral("DejaVu Sans");
+        shown.font.symbols = false;
         std::vector<double> spaced = dx;
         const QString chars = symbolText(m_s.font.face, str, &spaced);
         next = m_canvas.text(shown, t, ref, chars, spaced, options, rect);
