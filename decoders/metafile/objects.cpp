@@ -434,12 +434,12 @@ Dib readDib(const Rec& r, size_t bmiAt, size_t bitsAt, size_t bitsLen, QSizeF ne
     return out;
 }
 
-QImage readBitmap16(const Rec& r, size_t at, QColor zero, QColor one, const std::vector<QRgb>& palette)
+QImage readBitmap16(const Rec& r, size_t at, QColor zero, QColor one, const std::vector<QRgb>& palette, size_t bitsAt)
 {
     // Type, width, height, bytes a row, planes, bits a pixel; the rows from the top.
     const int w = r.i16(at + 2), h = r.i16(at + 4), stride = r.i16(at + 6);
     const int planes = r.u8(at + 8), bpp = r.u8(at + 9);
-    const size_t bits = at + 10;
+    const size_t bits = bitsAt ? bitsAt : at + 10;
     if (r.bad || w <= 0 || h <= 0 || planes != 1 || (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32))
         return {};
     if (int64_t(stride) * 8 < int64_t(w) * bpp || !r.has(bits, size_t(stride) * size_t(h)))

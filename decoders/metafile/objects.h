@@ -117,8 +117,9 @@ Dib readDib(const Rec& r, size_t bmiAt, size_t bitsAt, size_t bitsLen, QSizeF ne
 // A device-dependent bitmap of the oldest Windows metafiles (BITMAP16) at
 // `at`: a one-bit one shows `zero` and `one`, a four-bit one the sixteen
 // colours of its time, an eight-bit one the system palette about `palette`.
-// Null when it is damaged or its rows run past the record.
-QImage readBitmap16(const Rec& r, size_t at, QColor zero, QColor one, const std::vector<QRgb>& palette);
+// Its rows at `bitsAt`, or right after its header when 0. Null when it is
+// damaged or its rows run past the record.
+QImage readBitmap16(const Rec& r, size_t at, QColor zero, QColor one, const std::vector<QRgb>& palette, size_t bitsAt = 0);
 
 // `src` in the bitmap's own pixels, y counted from its top (or, with
 // `fromBottom` and a bottom-up bitmap, from its bottom), into the decoded image's.

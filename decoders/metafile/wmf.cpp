@@ -175,11 +175,12 @@ const char* playWmfRecord(Player& pl, const Rec& rec, int type)
     case U_WMR_ANIMATEPALETTE: setPaletteEntries(pl.selectedPalette(), uw(0), paletteEntries(rec, P + 4, uw(1))); break;
     case U_WMR_RESIZEPALETTE: resizePalette(pl.selectedPalette(), uw(0)); break;
     case U_WMR_REALIZEPALETTE: break;   // the picture has no device palette to map to
-    case U_WMR_CREATEPATTERNBRUSH: {   // old pattern brushes hold a place
-        Object o;
-        o.kind = Object::BrushKind;
-        o.brush.color = QColor(128, 128, 128);
-        pl.add(o);
+    case U_WMR_CREATEPATTERNBRUSH: {   // a bitmap's header, 18 bytes unused, its rows
+        Brush b = patternBrush();
+        const QImage img = readBitmap16(rec, P, s.textColor, s.bkColor, pl.palette(), P + 32);
+        if (!img.isNull() && img.width() <= 256 && img.height() <= 256)
+            b.pattern = img;
+        pl.add(Object::of(b));
         break;
     }
     case U_WMR_SELECTOBJECT: {

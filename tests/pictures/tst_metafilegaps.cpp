@@ -161,6 +161,18 @@ private slots:
                 << w.bytes() << true << QList<At>{{{100, 25}, yellow}, {{50, 75}, magenta}, {{150, 75}, blue}};
         }
         {
+            Wmf w = metafiles::wmfQuarters();
+            // CreatePatternBrush: a 4-bit bitmap's header and pointer, 18 bytes unused, its rows: red, blue.
+            QByteArray brush = metafiles::bitmap16(2, 2, 2, 4, {});
+            brush += QByteArray(4 + 18, '\0') + QByteArray("\x9C\0\x9C\0", 4);
+            w.rec(0x01F9, {}, brush);
+            w.rec(0x012D, {0});
+            w.rec(0x02FA, QList<qint32>{5, 0, 0} + Wmf::color(red));   // a null pen
+            w.rec(0x012D, {1});
+            w.rec(0x041B, {2, 4, 0, 0});   // Rectangle: bottom, right, top, left
+            QTest::newRow("old pattern brush") << w.bytes() << true << QList<At>{{{25, 25}, red}, {{75, 25}, blue}, {{125, 75}, red}};
+        }
+        {
             // Logical y up: the viewport's extent runs up from its bottom.
             Wmf w;
             w.rec(0x0103, {8});             // SetMapMode anisotropic
