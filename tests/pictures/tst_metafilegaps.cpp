@@ -198,6 +198,9 @@ private slots:
             w.rec(0x012D, {0});
             w.rec(0x041B, {1500, 3000, 0, 0});
             QTest::newRow("wmf viewport of a screen") << w.bytes() << true << QList<At>{{{2, 2}, blue}, {{197, 97}, blue}, {{100, 50}, blue}};
+            // Without a placeable header the window is the picture's frame, the viewport or not.
+            QTest::newRow("wmf viewport of a screen, no placeable header")
+                << w.bytes(false) << true << QList<At>{{{2, 2}, blue}, {{197, 97}, blue}, {{100, 50}, blue}};
         }
         {
             // The viewport moved and scaled after the first drawing: what follows goes where it now lies.
