@@ -87,8 +87,11 @@ bool playEmf(Bytes b, Player& pl, const Trace& trace)
             trace.emf(index, type, size, "too short");
             continue;
         }
-        // libUEMF's own checks of every count and offset the record holds.
-        if (!clipReset && !U_emf_record_safe(reinterpret_cast<const char*>(rec.p))) {
+        // libUEMF's own checks of every count and offset the record holds
+        // (it has none for justification, and says so on the standard error:
+        // two numbers read here through the record's own checks).
+        const bool ownChecks = clipReset || type == U_EMR_SETTEXTJUSTIFICATION;
+        if (!ownChecks && !U_emf_record_safe(reinterpret_cast<const char*>(rec.p))) {
             trace.emf(index, type, size, "fails libUEMF's checks");
             if (type == U_EMR_HEADER)
                 return false;
