@@ -15,7 +15,9 @@ void Timer::setTickSink(TickSink sink)
 
 Timer::Timer(QObject* parent) : QObject(parent)
 {
-    m_timer.setTimerType(Qt::CoarseTimer);
+    // Never a tick before its interval has passed: Qt's coarse timers may
+    // come up to 5 % early, and a 4.55 s splash would go at 4.3 s.
+    m_timer.setTimerType(Qt::PreciseTimer);
     connect(&m_timer, &QTimer::timeout, this, [this] {
         if (m_timer.isSingleShot())
             startAtNextSecond();
@@ -58,11 +60,9 @@ void Timer::restart()
         // The first tick after its own interval, as any timer's: a clock
         // started with its window shows the time as soon as the window does.
         m_timer.setSingleShot(true);
-        m_timer.setTimerType(Qt::PreciseTimer);
         m_timer.start(m_interval);
     } else if (m_enabled && m_interval > 0) {
         m_timer.setSingleShot(false);
-        m_timer.setTimerType(m_interval < 100 ? Qt::PreciseTimer : Qt::CoarseTimer);
         m_timer.start(qMax(m_interval, Resolution));
     } else {
         m_timer.stop();

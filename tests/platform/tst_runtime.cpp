@@ -5,6 +5,7 @@
 
 #include "platform/host/wait.h"
 
+#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <atomic>
@@ -246,6 +247,32 @@ private slots:
         n.Timer1->setOnTheSecond(false);   // back to the timer's own interval
         n.ticks = 0;
         QTRY_VERIFY(n.ticks >= 5);
+    }
+
+    // No tick before its interval has passed: the splash stays its whole
+    // 4.55 s. (Qt's coarse timers may come up to 5 % early.)
+    void timerNeverEarly_data()
+    {
+        QTest::addColumn<int>("interval");
+        QTest::newRow("130 ms") << 130;
+        QTest::newRow("455 ms") << 455;
+        QTest::newRow("1055 ms") << 1055;
+    }
+    void timerNeverEarly()
+    {
+        QFETCH(int, interval);
+        test::HostScope scope;
+        FormN& n = rt().show<FormN>();
+        QElapsedTimer clock;
+        QList<qint64> at;
+        QObject::connect(n.Timer1, &Timer::Tick, n.Timer1, [&] { at << clock.elapsed(); });
+        n.Timer1->setInterval(interval);
+        clock.start();
+        n.Timer1->setEnabled(true);
+        QTRY_VERIFY_WITH_TIMEOUT(at.size() >= 3, 10 * interval);
+        n.Timer1->setEnabled(false);
+        for (int i = 0; i < 3; ++i)
+            QVERIFY2(at[i] >= qint64(i + 1) * interval, qPrintable(QStringLiteral("tick %1 after %2 ms").arg(i + 1).arg(at[i])));
     }
 
     void createdOnFirstUseWithOneLoad()
