@@ -185,13 +185,16 @@ QPen qtPen(const Pen& p, const QTransform& t, double miterLimit, QSizeF picture)
     if (p.style == U_PS_NULL)
         return Qt::NoPen;
     const double scale = std::sqrt(std::fabs(t.determinant()));
-    // A line is never thinner than a pixel: a pen narrower than one is a
-    // pixel wide with as much of its colour as it covers; a cosmetic pen
-    // covers it whole.
+    // A line is never thinner than a pixel. A pen that covers at least half
+    // of one draws it whole, as a pixel is drawn whose centre a shape covers;
+    // a narrower one draws it with as much of its colour as it covers (and
+    // only those: Qt blends translucent lines span by span on a thread pool,
+    // a fifth of the time of a drawing full of them). A cosmetic pen covers
+    // its pixel whole.
     const double device = p.width * scale;
     const bool hairline = p.cosmetic || device < 1.0;
     QColor colour = p.color;
-    if (!p.cosmetic && device < 1.0)
+    if (!p.cosmetic && device < 0.5)
         colour.setAlphaF(float(colour.alphaF() * std::max(device, 0.0)));
     QPen q(colour);
     q.setCosmetic(hairline);

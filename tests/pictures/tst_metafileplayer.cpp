@@ -102,14 +102,16 @@ private slots:
         };
         QTest::newRow("a fifteenth of a pixel") << plain(Solid, 1) << false << 1 / 15.0 << false;
         QTest::newRow("a fifteenth of a pixel, wmf") << windows(Solid, 1) << true << 1 / 15.0 << false;
-        QTest::newRow("half a pixel") << plain(Solid, 8) << false << 8 / 15.0 << false;
+        QTest::newRow("just under half a pixel") << plain(Solid, 7) << false << 7 / 15.0 << false;
+        QTest::newRow("just over half a pixel: the pixel whole") << plain(Solid, 8) << false << 1.0 << false;
         QTest::newRow("geometric, a fifth of a pixel") << extended(Geometric | Solid, 3) << false << 0.2 << false;
         QTest::newRow("zero width") << plain(Solid, 0) << false << 1.0 << false;
         QTest::newRow("zero width, wmf") << windows(Solid, 0) << true << 1.0 << false;
         QTest::newRow("cosmetic, extended") << extended(Solid, 1) << false << 1.0 << false;
         QTest::newRow("two pixels") << plain(Solid, 30) << false << 2.0 << false;
         QTest::newRow("dashed, zero width") << plain(Dash, 0) << false << 1.0 << true;
-        QTest::newRow("dash-dot, two thirds of a pixel") << plain(DashDot, 10) << false << 10 / 15.0 << true;
+        QTest::newRow("dash-dot, two thirds of a pixel") << plain(DashDot, 10) << false << 1.0 << true;
+        QTest::newRow("dash-dot, a third of a pixel") << plain(DashDot, 5) << false << 5 / 15.0 << true;
         QTest::newRow("dotted, cosmetic, extended") << extended(Dot, 1) << false << 1.0 << true;
         QTest::newRow("dashed, two pixels") << plain(Dash, 30) << false << 2.0 << false;
         QTest::newRow("dotted, four pixels, wmf") << windows(Dot, 60) << true << 4.0 << false;
