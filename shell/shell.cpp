@@ -35,3 +35,13 @@ void registerForms()
 }
 
 } // namespace zorva::shell
+
+namespace zorva::shell {
+
+void paintForLongIdling()
+{
+    if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM"))
+        qputenv("QT_XCB_NO_MITSHM", "1");
+}
+
+} // namespace zorva::shell

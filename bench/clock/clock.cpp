@@ -75,6 +75,7 @@ private:
 int main(int argc, char** argv)
 {
     const int seconds = argc > 1 ? std::atoi(argv[1]) : 20;
+    shell::paintForLongIdling();   // as Homescape's main does
     QApplication qapp(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     applySuiteLook();

@@ -146,7 +146,14 @@ bool RealHost::launch(const QString& commandLine, WindowState state, QString* wh
     if (state == WindowState::Minimized)
         minimized.emplace();
     qint64 pid = 0;
-    if (!QProcess::startDetached(cmd->program, cmd->arguments, QString(), &pid)) {
+    QProcess start;
+    start.setProgram(cmd->program);
+    start.setArguments(cmd->arguments);
+    // Homescape's own way of painting is its own (programs/homescape/main.cpp).
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("QT_XCB_NO_MITSHM"));
+    start.setProcessEnvironment(env);
+    if (!start.startDetached(&pid)) {
         if (why)
             *why = QStringLiteral("%1 did not start.").arg(cmd->program);
         return false;
