@@ -537,8 +537,9 @@ CopyResult copyNow(const QString& source, const QString& target, CopyProgress* p
     // give it (group alone, else nothing), then its permission bits. The
     // set-ID bits are not carried onto other data.
     if (replacing && (ts.st_uid != ::geteuid() || ts.st_gid != ::getegid())) {
-        if (::fchown(out.get(), ts.st_uid, ts.st_gid) != 0)
-            (void)::fchown(out.get(), uid_t(-1), ts.st_gid);
+        if (::fchown(out.get(), ts.st_uid, ts.st_gid) != 0 && ::fchown(out.get(), uid_t(-1), ts.st_gid) != 0) {
+            // Neither may be given: the copy stays ours, as a new file would.
+        }
     }
     const mode_t mode = replacing ? ts.st_mode & 0777 : ss.st_mode & 0777 & ~processUmask();
     const timespec times[2] = {ss.st_atim, ss.st_mtim};

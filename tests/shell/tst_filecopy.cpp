@@ -612,19 +612,19 @@ private slots:
             for (QString step : steps) {
                 step.replace("{top}", top);
                 // The folder it shows has been read.
-                QTest::qWaitFor([&] { return list->count() > 0; }, 10000);
+                (void)QTest::qWaitFor([&] { return list->count() > 0; }, 10000);
                 if (step.endsWith('/'))
                     folder = step.chopped(1);
                 name->clear();
                 QTest::keyClicks(name, step);
                 QTest::keyClick(name, Qt::Key_Return);
                 if (step.endsWith('/'))
-                    QTest::qWaitFor([&] { return dialog->findChild<QComboBox*>("lookIn")->currentText() == folder && list->count() > 0; }, 10000);
+                    (void)QTest::qWaitFor([&] { return dialog->findChild<QComboBox*>("lookIn")->currentText() == folder && list->count() > 0; }, 10000);
             }
             if (!dialog->isVisible())
                 return;
             auto* label = dialog->findChild<QLabel*>("status");
-            QTest::qWaitFor([&] { return !label->text().startsWith("Looking") || !dialog->isVisible(); }, 10000);
+            (void)QTest::qWaitFor([&] { return !label->text().startsWith("Looking") || !dialog->isVisible(); }, 10000);
             status = label->text();
             if (dialog->isVisible())
                 QTest::mouseClick(dialog->findChild<QPushButton*>("cancel"), Qt::LeftButton);
