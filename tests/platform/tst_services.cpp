@@ -127,6 +127,36 @@ private slots:
         }
     }
 
+    // Homescape's way of painting stays its own: a program it starts gets
+    // the rest of its environment without it.
+    void launchedProgramsPaintTheirOwnWay()
+    {
+        QTemporaryDir dir;
+        const QString out = dir.filePath(QStringLiteral("env.txt"));
+        QFile f(dir.filePath(QStringLiteral("tool")));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\nenv > \"$1.part\" && mv \"$1.part\" \"$1\"\n");
+        f.close();
+        f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        const QByteArray oldPath = qgetenv("PATH");
+        qputenv("PATH", dir.path().toLocal8Bit() + ':' + oldPath);
+        qputenv("QT_XCB_NO_MITSHM", "1");
+        qputenv("ZORVA_WITNESS", "kept");
+        RealHost host;
+        QString why;
+        const bool started = host.launch(QStringLiteral("tool \"%1\"").arg(out), WindowState::Normal, &why);
+        qputenv("PATH", oldPath);
+        qunsetenv("QT_XCB_NO_MITSHM");
+        qunsetenv("ZORVA_WITNESS");
+        QVERIFY2(started, qPrintable(why));
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(out), 10000);
+        QFile env(out);
+        QVERIFY(env.open(QIODevice::ReadOnly));
+        const QByteArray seen = env.readAll();
+        QVERIFY(seen.contains("\nZORVA_WITNESS=kept\n"));
+        QVERIFY(!seen.contains("QT_XCB_NO_MITSHM"));
+    }
+
     void failedLaunchIsReportedAndTheHandlerGoesOn()
     {
         test::HostScope scope;
