@@ -1,5 +1,6 @@
 #include "decoders/metafile/emfplus.h"
 #include "decoders/metafile/budget.h"
+#include "decoders/metafile/records.h"
 
 #include <QBrush>
 #include <QFont>
@@ -29,30 +30,12 @@ namespace {
 
 // ---- reading ---------------------------------------------------------------
 
-// A record's or an object's bytes. A read outside them gives 0; has() says
-// beforehand whether it lies inside.
-struct Span {
-    const uint8_t* p = nullptr;
-    size_t n = 0;
-
-    bool has(size_t at, size_t len) const { return at <= n && len <= n - at; }
-    uint8_t u8(size_t at) const { return has(at, 1) ? p[at] : 0; }
-    uint16_t u16(size_t at) const { return has(at, 2) ? uint16_t(p[at] | p[at + 1] << 8) : 0; }
-    int16_t i16(size_t at) const { return int16_t(u16(at)); }
-    uint32_t u32(size_t at) const
-    {
-        return has(at, 4) ? uint32_t(p[at]) | uint32_t(p[at + 1]) << 8 | uint32_t(p[at + 2]) << 16 | uint32_t(p[at + 3]) << 24 : 0;
-    }
-    int32_t i32(size_t at) const { return int32_t(u32(at)); }
-    double f32(size_t at) const
-    {
-        const uint32_t v = u32(at);
-        float f;
-        std::memcpy(&f, &v, 4);
-        return f;
-    }
-    Span from(size_t at) const { return at <= n ? Span{p + at, n - at} : Span{}; }
-    Span part(size_t at, size_t len) const { return at <= n ? Span{p + at, std::min(len, n - at)} : Span{}; }
+// A record's or an object's bytes, read as the GDI records are; f32 as
+// double, as the drawing computes.
+struct Span : Rec {
+    double f32(size_t at) const { return Rec::f32(at); }
+    Span from(size_t at) const { return at <= n ? Span{{p + at, n - at}} : Span{}; }
+    Span part(size_t at, size_t len) const { return at <= n ? Span{{p + at, std::min(len, n - at)}} : Span{}; }
 };
 
 // Record flags.
@@ -1319,7 +1302,7 @@ void EmfPlus::Impl::objectRecord(uint16_t flags, const Span& d)
         gather(d);
         std::vector<uint8_t> whole = std::move(pending.data);
         pending = {};
-        define(type, id, Span{whole.data(), whole.size()});
+        define(type, id, Span{{whole.data(), whole.size()}});
         return;
     }
     pending = {};
@@ -1686,7 +1669,7 @@ bool EmfPlus::hidesGdi() const { return d->headed && !d->getDC; }
 void EmfPlus::play(Bytes records, const Trace& trace, size_t index)
 {
     Impl& m = *d;
-    const Span all{records.data, records.size};
+    const Span all{{records.data, records.size}};
     // The painter as the EMF player left it comes back afterwards: its clip
     // and modes are its own.
     bool saved = false;
