@@ -119,25 +119,8 @@ public:
     uint32_t level(size_t i) const { return (m_sums[i] + (1u << 23)) >> 24; }
 
 private:
-    struct Span {
-        uint32_t first, part, rest;
-    };
-
-    // A source pixel is `dst` units long and a target pixel `src`; the
-    // weights are differences of one rounded running sum, so that a target
-    // pixel's add up to 65536 exactly.
-    static std::vector<Span> spans(uint32_t src, uint32_t dst)
-    {
-        std::vector<Span> out(src);
-        auto sum = [src](uint64_t units) { return uint32_t((units * 65536 + src / 2) / src); };
-        for (uint32_t i = 0; i < src; ++i) {
-            const uint64_t a = uint64_t(i) * dst, b = a + dst;
-            const uint32_t first = uint32_t(a / src);
-            const uint64_t edge = uint64_t(first + 1) * src;
-            out[i] = b <= edge ? Span{first, sum(b) - sum(a), 0} : Span{first, sum(edge) - sum(a), sum(b) - sum(edge)};
-        }
-        return out;
-    }
+    using Span = ShrinkSpan;
+    static std::vector<Span> spans(uint32_t from, uint32_t to) { return shrinkSpans(from, to); }
 
     size_t m_dstW;
     std::vector<Span> m_cols, m_rows;

@@ -21,6 +21,31 @@
 
 namespace zorva::codecs {
 
+// Where one source pixel (a column or a row) falls: `part` of it on
+// target pixel `first`, `rest` on the next, in 65536ths of a target pixel.
+struct ShrinkSpan {
+    uint32_t first, part, rest;
+};
+
+// A source pixel is `to` units long and a target pixel `from`; a target
+// pixel's weights are differences of one rounded running sum, so they
+// add up to 65536 exactly.
+inline std::vector<ShrinkSpan> shrinkSpans(uint32_t from, uint32_t to)
+{
+    std::vector<ShrinkSpan> out(from);
+    auto sum = [from](uint64_t units) { return uint32_t((units * 65536 + from / 2) / from); };
+    for (uint32_t i = 0; i < from; ++i) {
+        const uint64_t start = uint64_t(i) * to;
+        const uint32_t first = uint32_t(start / from);
+        const uint64_t in = start - uint64_t(first) * from, end = in + to;
+        if (end <= from)
+            out[i] = {first, sum(end) - sum(in), 0};
+        else
+            out[i] = {first, sum(from) - sum(in), sum(end - from)};
+    }
+    return out;
+}
+
 class Shrinker {
 public:
     // dstW x dstH is the target as the picture is stored, no larger than the
@@ -129,30 +154,8 @@ public:
     }
 
 private:
-    // Where one source pixel (a column or a row) falls: `part` of it on
-    // target pixel `first`, `rest` on the next, in 65536ths of a target pixel.
-    struct Span {
-        uint32_t first, part, rest;
-    };
-
-    // A source pixel is `to` units long and a target pixel `from`; a target
-    // pixel's weights are differences of one rounded running sum, so they
-    // add up to 65536 exactly.
-    static std::vector<Span> spans(uint32_t from, uint32_t to)
-    {
-        std::vector<Span> out(from);
-        auto sum = [from](uint64_t units) { return uint32_t((units * 65536 + from / 2) / from); };
-        for (uint32_t i = 0; i < from; ++i) {
-            const uint64_t start = uint64_t(i) * to;
-            const uint32_t first = uint32_t(start / from);
-            const uint64_t in = start - uint64_t(first) * from, end = in + to;
-            if (end <= from)
-                out[i] = {first, sum(end) - sum(in), 0};
-            else
-                out[i] = {first, sum(from) - sum(in), sum(end - from)};
-        }
-        return out;
-    }
+    using Span = ShrinkSpan;
+    static std::vector<Span> spans(uint32_t from, uint32_t to) { return shrinkSpans(from, to); }
 
     // Where target pixel (x, y), as stored, goes in the turned picture:
     // origin + x * xStep + y * yStep.
