@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <utility>
+
 #include <uwmf.h>
 
 namespace zorva::codecs::metafile {
@@ -74,6 +76,17 @@ const char* playWmfRecord(Player& pl, const Rec& rec, int type)
     auto w = [&](size_t i) { return rec.i16(P + i * 2); };
     auto uw = [&](size_t i) { return rec.u16(P + i * 2); };
     auto dw = [&](size_t i) { return rec.u32(P + i * 2); };
+    // A blit's rectangles after its raster operation: rop, [srcH, srcW,]
+    // ySrc, xSrc, [destH, destW | h, w], yDest, xDest.
+    auto blitRects = [&](bool stretch) {
+        return stretch ? std::pair(QRectF(w(9), w(8), w(7), w(6)), QRectF(w(5), w(4), w(3), w(2)))
+                       : std::pair(QRectF(w(7), w(6), w(5), w(4)), QRectF(w(3), w(2), w(5), w(4)));
+    };
+    // A blit without a bitmap: its raster operation over the destination.
+    auto patBlt = [&](bool stretch) {
+        const size_t o = stretch ? 7 : 5;
+        pl.patBlt(QRectF(w(o + 3), w(o + 2), w(o + 1), w(o)), dw(0));
+    };
     auto box = [&](size_t i) { return QRectF(QPointF(w(i + 3), w(i + 2)), QPointF(w(i + 1), w(i))); };   // bottom, right, top, left
     const size_t words = (rec.n - P) / 2;
     switch (type) {
@@ -246,18 +259,10 @@ const char* playWmfRecord(Player& pl, const Rec& rec, int type)
         const bool stretch = type == U_WMR_DIBSTRETCHBLT;
         const size_t params = stretch ? 10 : 8;   // before the bitmap
         if (words < params + 1 || (stretch ? words == 11 : words == 9)) {
-            const size_t o = stretch ? 7 : 5;
-            pl.patBlt(QRectF(w(o + 3), w(o + 2), w(o + 1), w(o)), dw(0));
+            patBlt(stretch);
             break;
         }
-        QRectF dest, src;
-        if (stretch) {
-            dest = QRectF(w(9), w(8), w(7), w(6));
-            src = QRectF(w(5), w(4), w(3), w(2));
-        } else {
-            dest = QRectF(w(7), w(6), w(5), w(4));
-            src = QRectF(w(3), w(2), w(5), w(4));
-        }
+        const auto [dest, src] = blitRects(stretch);
         const Dib d = readDib(rec, P + params * 2, 0, 0, pixelsOf(pl, dest), false);
         pl.bitmap(dest, d.image, sourceIn(d, src, false), dw(0));
         break;
@@ -267,19 +272,10 @@ const char* playWmfRecord(Player& pl, const Rec& rec, int type)
         const bool stretch = type == U_WMR_STRETCHBLT;
         // Without a bitmap the record is as long as its function's high byte says.
         if (words == (stretch ? 11u : 9u)) {
-            const size_t o = stretch ? 7 : 5;
-            pl.patBlt(QRectF(w(o + 3), w(o + 2), w(o + 1), w(o)), dw(0));
+            patBlt(stretch);
             break;
         }
-        // rop, [srcH, srcW,] ySrc, xSrc, [destH, destW | h, w], yDest, xDest, bitmap
-        QRectF dest, src;
-        if (stretch) {
-            dest = QRectF(w(9), w(8), w(7), w(6));
-            src = QRectF(w(5), w(4), w(3), w(2));
-        } else {
-            dest = QRectF(w(7), w(6), w(5), w(4));
-            src = QRectF(w(3), w(2), w(5), w(4));
-        }
+        const auto [dest, src] = blitRects(stretch);   // then the bitmap
         const QImage img = readBitmap16(rec, P + (stretch ? 20 : 16), s.textColor, s.bkColor, pl.palette());
         if (img.isNull())
             return "its bitmap is damaged";
